@@ -73,47 +73,66 @@ void fillPx(QPainter &p, int x0, int y0, int x1, int y1, const QColor &c)
     p.fillRect(QRect(QPoint(x0, y0), QPoint(x1, y1)), c);
 }
 
-// Draws the characters of text one by one, spread so that their ink fills
-// box exactly in width and is centred in its height. Returns false when no
-// size fits.
+// Pixel bounds of the ink of characters drawn at the given pen positions,
+// counting any pixel with visible coverage.
+QRect inkOf(const QFont &font, const QString &text, const std::vector<int> &xs, int baseline,
+            const QSize &canvas)
+{
+    QImage scratch(canvas, QImage::Format_ARGB32);
+    scratch.fill(Qt::transparent);
+    QPainter p(&scratch);
+    p.setRenderHint(QPainter::TextAntialiasing, true);
+    p.setFont(font);
+    p.setPen(Qt::black);
+    for (qsizetype i = 0; i < text.size(); ++i)
+        p.drawText(QPoint(xs[i], baseline), text.mid(i, 1));
+    p.end();
+    QRect ink;
+    for (int y = 0; y < scratch.height(); ++y) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(scratch.constScanLine(y));
+        for (int x = 0; x < scratch.width(); ++x)
+            if (qAlpha(line[x]) >= 40)
+                ink |= QRect(x, y, 1, 1);
+    }
+    return ink;
+}
+
+// Draws the characters of text one by one, spread so that their ink spans
+// box in width, at the largest size whose rendered ink fits its height,
+// centred vertically. The ink is measured on the rendered glyphs, since the
+// font's own bounding boxes are a few pixels generous. Returns false when
+// no size fits.
 bool drawSpread(QPainter &p, const QString &text, bool bold, const QRect &box,
                 const QColor &colour)
 {
     const qsizetype n = text.size();
+    const int pad = box.height() * 2;
+    const QSize canvas(box.width() + 4 * pad, box.height() + 4 * pad);
+    const int baseline = 3 * pad;
     for (int size = box.height() + 8; size >= 6; --size) {
         const QFont font = cjkFont(size, bold);
         const QFontMetricsF fm(font);
-        qreal top = 0, bottom = 0, pen = 0, inkLeft = 0, inkRight = 0;
-        std::vector<qreal> advance(n);
-        for (qsizetype i = 0; i < n; ++i) {
-            const QRectF r = fm.tightBoundingRect(text.mid(i, 1));
-            advance[i] = fm.horizontalAdvance(text[i]);
-            if (i == 0) {
-                top = r.top();
-                bottom = r.bottom();
-                inkLeft = r.left();
-            }
-            top = std::min(top, r.top());
-            bottom = std::max(bottom, r.bottom());
-            if (i == n - 1)
-                inkRight = pen + r.right();
-            pen += advance[i];
-        }
-        const qreal inkHeight = bottom - top;
-        const qreal naturalWidth = inkRight - inkLeft;
-        if (inkHeight > box.height() || naturalWidth > box.width())
+        std::vector<qreal> pen(n);
+        for (qsizetype i = 1; i < n; ++i)
+            pen[i] = pen[i - 1] + fm.horizontalAdvance(text[i - 1]);
+        auto positions = [&](qreal gap) {
+            std::vector<int> xs(n);
+            for (qsizetype i = 0; i < n; ++i)
+                xs[i] = pad + qRound(pen[i] + gap * i);
+            return xs;
+        };
+        const QRect tight = inkOf(font, text, positions(0), baseline, canvas);
+        if (tight.isEmpty() || tight.height() > box.height() || tight.width() > box.width())
             continue;
-        const qreal gap = n > 1 ? (box.width() - naturalWidth) / qreal(n - 1) : 0;
-        const qreal baseline = box.top() + (box.height() - inkHeight) / 2 - top;
+        const qreal gap = n > 1 ? qreal(box.width() - tight.width()) / qreal(n - 1) : 0;
+        const std::vector<int> xs = positions(gap);
+        const QRect ink = inkOf(font, text, xs, baseline, canvas);
+        const int dx = box.left() - ink.left() + (box.width() - ink.width()) / 2;
+        const int dy = box.top() - ink.top() + (box.height() - ink.height()) / 2;
         p.setFont(font);
         p.setPen(colour);
-        qreal x = box.left() - inkLeft;
-        if (n == 1)
-            x += (box.width() - naturalWidth) / 2;
-        for (qsizetype i = 0; i < n; ++i) {
-            p.drawText(QPointF(qRound(x), qRound(baseline)), text.mid(i, 1));
-            x += advance[i] + gap;
-        }
+        for (qsizetype i = 0; i < n; ++i)
+            p.drawText(QPoint(xs[i] + dx, baseline + dy), text.mid(i, 1));
         return true;
     }
     return false;
@@ -207,11 +226,11 @@ bool drawPhoto(QPainter &p)
     const qreal base = 224;
     shoulders.moveTo(cx - 60, base);
     shoulders.lineTo(cx - 60, 206);
-    shoulders.cubicTo(cx - 60, 186, cx - 44, 172, cx - 18, 168);
-    shoulders.lineTo(cx - 12, 160);
-    shoulders.lineTo(cx + 12, 160);
-    shoulders.lineTo(cx + 18, 168);
-    shoulders.cubicTo(cx + 44, 172, cx + 60, 186, cx + 60, 206);
+    shoulders.cubicTo(cx - 60, 186, cx - 44, 173, cx - 20, 169);
+    shoulders.cubicTo(cx - 13, 167, cx - 11, 160, cx - 11, 150);
+    shoulders.lineTo(cx + 11, 150);
+    shoulders.cubicTo(cx + 11, 160, cx + 13, 167, cx + 20, 169);
+    shoulders.cubicTo(cx + 44, 173, cx + 60, 186, cx + 60, 206);
     shoulders.lineTo(cx + 60, base);
     shoulders.closeSubpath();
     figure = figure.united(shoulders);
