@@ -1,0 +1,30 @@
+#include "catalog.h"
+
+namespace region::detail {
+
+namespace {
+
+constexpr quint16 objectTypeTable = 1;
+constexpr quint32 flagsSystemObject = 0x80000002;
+
+} // namespace
+
+QList<ColumnDef> catalogColumns(const Format &format)
+{
+    const quint16 nameSize = format.jet4() ? 510 : 255;
+    return numberColumns({
+        {QStringLiteral("Id"), TypeLong, 4, true},
+        {QStringLiteral("Name"), TypeText, nameSize, false},
+        {QStringLiteral("Type"), TypeInt, 2, true},
+        {QStringLiteral("Flags"), TypeLong, 4, true},
+        {QStringLiteral("LvProp"), TypeOle, 0, false},
+    });
+}
+
+QList<Field> catalogRow(quint32 tdefPage, const QByteArray &encodedName, bool system)
+{
+    return {le32(tdefPage), encodedName, le16(objectTypeTable),
+            le32(system ? flagsSystemObject : 0), std::nullopt};
+}
+
+} // namespace region::detail

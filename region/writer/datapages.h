@@ -1,0 +1,30 @@
+// Rows, data pages and page usage maps.
+#pragma once
+
+#include "jetformat.h"
+
+namespace region::detail {
+
+// One row: column count, fixed area, variable values, their offset table
+// (with Jet 3's jump table once the row passes 256 bytes), null mask.
+QByteArray encodeRow(const Format &format, const QList<ColumnDef> &columns,
+                     const QList<Field> &fields);
+
+// Splits rows, kept in order, into groups that each fit one data page.
+// Every row must be at most format.maxRowSize() bytes.
+QList<QList<int>> packRows(const Format &format, const QList<QByteArray> &rows);
+
+// A data page owned by the table whose definition starts on page owner
+// (0 for pages no table owns). Row 0 sits at the end of the page.
+QByteArray buildDataPage(const Format &format, quint32 owner, const QList<QByteArray> &rows);
+
+// A usage map row of type 0 (inline bitmap) marking the given pages.
+QByteArray usageMapRow(const QList<quint32> &pages);
+
+// Page and row of a row, as table definitions point at usage maps.
+inline quint32 pageRow(quint32 page, int row)
+{
+    return (page << 8) | quint32(row);
+}
+
+} // namespace region::detail

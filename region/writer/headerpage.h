@@ -1,0 +1,10 @@
+// Page 0, the database definition page.
+#pragma once
+
+#include "jetformat.h"
+
+namespace region::detail {
+
+QByteArray buildHeaderPage(const Format &format, const TextSettings &text);
+
+} // namespace region::detail

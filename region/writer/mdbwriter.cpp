@@ -1,0 +1,276 @@
+#include "mdbwriter.h"
+
+#include "catalog.h"
+#include "datapages.h"
+#include "headerpage.h"
+#include "jetformat.h"
+#include "tabledef.h"
+#include "textcodec.h"
+
+#include <QSaveFile>
+#include <QSet>
+
+namespace region {
+
+namespace detail {
+
+QList<ColumnDef> numberColumns(QList<ColumnDef> columns)
+{
+    quint16 var = 0;
+    quint16 fixedAt = 0;
+    for (int i = 0; i < columns.size(); ++i) {
+        ColumnDef &c = columns[i];
+        c.number = quint16(i);
+        if (c.fixed) {
+            c.fixedOffset = fixedAt;
+            fixedAt += c.size;
+        } else {
+            c.varIndex = var++;
+        }
+    }
+    return columns;
+}
+
+} // namespace detail
+
+namespace {
+
+using namespace detail;
+
+constexpr int maxNameLength = 64; // Access's limit for table and column names
+constexpr int maxColumns = 255;
+
+// A table ready for layout: definition plus encoded rows.
+struct Table {
+    TableDefInfo def;
+    QByteArray encodedName; // as the catalog stores it
+    QList<QByteArray> rows;
+    QList<quint32> tdefPages;
+    QList<QList<int>> rowsByPage;
+    QList<quint32> dataPages;
+};
+
+bool fail(QString *error, const QString &message)
+{
+    if (error)
+        *error = message;
+    return false;
+}
+
+bool insertUnique(QSet<QString> &set, const QString &key)
+{
+    if (set.contains(key))
+        return false;
+    set.insert(key);
+    return true;
+}
+
+bool checkName(const QString &what, const QString &name, QString *error)
+{
+    if (name.isEmpty())
+        return fail(error, QStringLiteral("%1 has an empty name").arg(what));
+    if (name.size() > maxNameLength)
+        return fail(error, QStringLiteral("%1 name is longer than %2 characters")
+                               .arg(what)
+                               .arg(maxNameLength));
+    return true;
+}
+
+bool prepareUserTable(const Format &format, quint16 codePage, const TableSpec &spec, Table *out,
+                      QString *error)
+{
+    const QString where = QStringLiteral("table \"%1\"").arg(spec.name);
+    if (!checkName(QStringLiteral("a table"), spec.name, error))
+        return false;
+    if (spec.columns.isEmpty())
+        return fail(error, where + QStringLiteral(" has no columns"));
+    if (spec.columns.size() > maxColumns)
+        return fail(error, where + QStringLiteral(" has more than %1 columns").arg(maxColumns));
+
+    QList<ColumnDef> columns;
+    QSet<QString> seen;
+    QString err;
+    for (const TextColumn &c : spec.columns) {
+        if (!checkName(where + QStringLiteral(": a column"), c.name, error))
+            return false;
+        // Readers look columns up ignoring case.
+        if (!insertUnique(seen, c.name.toCaseFolded()))
+            return fail(error, where + QStringLiteral(": duplicate column \"%1\"").arg(c.name));
+        if (c.maxLength < 1 || c.maxLength > 255)
+            return fail(error, where + QStringLiteral(": column \"%1\" length must be 1 to 255")
+                                           .arg(c.name));
+        const auto name = encodeName(format, codePage, c.name, &err);
+        if (!name)
+            return fail(error, where + QStringLiteral(": column name: ") + err);
+        ColumnDef def{c.name, TypeText,
+                      quint16(format.jet4() ? 2 * c.maxLength : c.maxLength), false};
+        columns.append(def);
+        out->def.encodedNames.append(*name);
+    }
+    out->def.columns = numberColumns(columns);
+
+    for (int r = 0; r < spec.rows.size(); ++r) {
+        const QList<Cell> &cells = spec.rows[r];
+        const QString at = where + QStringLiteral(" row %1").arg(r + 1);
+        if (cells.size() != spec.columns.size())
+            return fail(error, at + QStringLiteral(": %1 cells for %2 columns")
+                                        .arg(cells.size())
+                                        .arg(spec.columns.size()));
+        QList<Field> fields;
+        for (int c = 0; c < cells.size(); ++c) {
+            const TextColumn &col = spec.columns[c];
+            if (!cells[c]) {
+                fields.append(std::nullopt);
+                continue;
+            }
+            const QString in = at + QStringLiteral(" column \"%1\"").arg(col.name);
+            const auto bytes = encodeText(format, codePage, *cells[c], &err);
+            if (!bytes)
+                return fail(error, in + QStringLiteral(": ") + err);
+            const qsizetype length = format.jet4() ? cells[c]->size() : bytes->size();
+            if (length > col.maxLength)
+                return fail(error, in + QStringLiteral(": text longer than %1").arg(col.maxLength));
+            fields.append(*bytes);
+        }
+        QByteArray row = encodeRow(format, out->def.columns, fields);
+        if (row.size() > format.maxRowSize())
+            return fail(error, at + QStringLiteral(": row of %1 bytes does not fit a page")
+                                        .arg(row.size()));
+        out->rows.append(row);
+    }
+    out->def.rowCount = quint32(spec.rows.size());
+    return true;
+}
+
+QList<QByteArray> catalogRows(const Format &format, const QList<Table> &tables)
+{
+    QList<QByteArray> rows;
+    const QList<ColumnDef> columns = catalogColumns(format);
+    for (int i = 0; i < tables.size(); ++i) {
+        const quint32 page = tables[i].tdefPages.value(0, 0);
+        rows.append(encodeRow(format, columns, catalogRow(page, tables[i].encodedName, i == 0)));
+    }
+    return rows;
+}
+
+} // namespace
+
+QByteArray writeDatabase(const DatabaseSpec &spec, QString *error)
+{
+    const Format format = formatOf(spec.format);
+    const TextSettings text{spec.codePage, sortOrderFor(format, spec.codePage)};
+    QString err;
+
+    // tables[0] is the catalog itself, listed in its own rows.
+    QList<Table> tables(1);
+    {
+        Table &catalog = tables[0];
+        catalog.def.system = true;
+        catalog.def.columns = catalogColumns(format);
+        for (const ColumnDef &c : catalog.def.columns)
+            catalog.def.encodedNames.append(*encodeName(format, spec.codePage, c.name, &err));
+        catalog.encodedName = *encodeText(format, spec.codePage, QStringLiteral("MSysObjects"), &err);
+    }
+    QSet<QString> names{QStringLiteral("msysobjects")};
+    for (const TableSpec &t : spec.tables) {
+        Table table;
+        if (!prepareUserTable(format, spec.codePage, t, &table, error))
+            return {};
+        if (!insertUnique(names, t.name.toCaseFolded())) {
+            fail(error, QStringLiteral("duplicate table name \"%1\"").arg(t.name));
+            return {};
+        }
+        const auto name = encodeText(format, spec.codePage, t.name, &err);
+        if (!name) {
+            fail(error, QStringLiteral("table \"%1\": name: ").arg(t.name) + err);
+            return {};
+        }
+        table.encodedName = *name;
+        tables.append(table);
+    }
+    Table &catalog = tables[0];
+    // Catalog rows are as long whatever page numbers they hold, so they can
+    // be laid out before the tables they point at.
+    catalog.rows = catalogRows(format, tables);
+    catalog.def.rowCount = quint32(catalog.rows.size());
+
+    // Page 0 is the header, page 1 holds the usage maps, and the catalog
+    // definition is on page 2; each table's definition and data pages follow.
+    quint32 nextPage = catalogPage;
+    auto allocate = [&nextPage](qsizetype count) {
+        QList<quint32> pages;
+        for (qsizetype i = 0; i < count; ++i)
+            pages.append(nextPage++);
+        return pages;
+    };
+    for (Table &t : tables) {
+        t.tdefPages = allocate(buildTableDef(format, text, t.def, {}).size());
+        t.rowsByPage = packRows(format, t.rows);
+        t.dataPages = allocate(t.rowsByPage.size());
+    }
+    catalog.rows = catalogRows(format, tables);
+
+    // Two map rows per table: the pages it owns, and those with free space
+    // (none: the database is written once, complete).
+    QList<QByteArray> mapRows;
+    for (const Table &t : tables) {
+        mapRows.append(usageMapRow(t.dataPages));
+        mapRows.append(usageMapRow({}));
+    }
+    const QList<QList<int>> mapsByPage = packRows(format, mapRows);
+    QList<quint32> mapPages{1};
+    mapPages.append(allocate(mapsByPage.size() - 1));
+    for (qsizetype p = 0; p < mapsByPage.size(); ++p) {
+        for (qsizetype r = 0; r < mapsByPage[p].size(); ++r) {
+            const int mapIndex = mapsByPage[p][r];
+            TableDefInfo &def = tables[mapIndex / 2].def;
+            (mapIndex % 2 == 0 ? def.usageMap : def.freeMap) = pageRow(mapPages[p], int(r));
+        }
+    }
+
+    QList<QByteArray> pages(nextPage);
+    pages[0] = buildHeaderPage(format, text);
+    for (qsizetype p = 0; p < mapsByPage.size(); ++p) {
+        QList<QByteArray> rows;
+        for (int i : mapsByPage[p])
+            rows.append(mapRows[i]);
+        pages[mapPages[p]] = buildDataPage(format, 0, rows);
+    }
+    for (const Table &t : tables) {
+        const QList<QByteArray> tdef = buildTableDef(format, text, t.def, t.tdefPages);
+        for (qsizetype i = 0; i < tdef.size(); ++i)
+            pages[t.tdefPages[i]] = tdef[i];
+        for (qsizetype p = 0; p < t.rowsByPage.size(); ++p) {
+            QList<QByteArray> rows;
+            for (int i : t.rowsByPage[p])
+                rows.append(t.rows[i]);
+            pages[t.dataPages[p]] = buildDataPage(format, t.tdefPages[0], rows);
+        }
+    }
+    QByteArray file;
+    file.reserve(qsizetype(pages.size()) * format.pageSize);
+    for (const QByteArray &page : pages)
+        file.append(page);
+    return file;
+}
+
+bool writeDatabaseFile(const QString &path, const DatabaseSpec &spec, QString *error)
+{
+    QString err;
+    const QByteArray bytes = writeDatabase(spec, &err);
+    if (bytes.isEmpty())
+        return fail(error, err);
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return fail(error, file.errorString());
+    if (file.write(bytes) != bytes.size()) {
+        const QString message = file.errorString();
+        file.cancelWriting();
+        return fail(error, message);
+    }
+    if (!file.commit())
+        return fail(error, file.errorString());
+    return true;
+}
+
+} // namespace region

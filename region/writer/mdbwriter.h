@@ -1,0 +1,48 @@
+// Writes Microsoft Access databases (Jet 4 / Access 2000, and Jet 3 /
+// Access 97) holding tables of text columns. Used to build the bundled
+// region database and the test fixtures; never used to edit a database.
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+namespace region {
+
+// A Jet text column (type 0x0A). maxLength counts UTF-16 units in Jet 4 and
+// bytes of the database code page in Jet 3; at most 255 either way.
+struct TextColumn {
+    QString name;
+    int maxLength = 255;
+};
+
+using Cell = std::optional<QString>; // std::nullopt stores NULL
+
+struct TableSpec {
+    QString name;
+    QList<TextColumn> columns;
+    QList<QList<Cell>> rows; // stored in this order, one cell per column
+};
+
+enum class JetFormat { Jet4, Jet3 };
+
+struct DatabaseSpec {
+    JetFormat format = JetFormat::Jet4;
+    // Windows code page recorded in the header; Jet 3 also stores its text
+    // in it (936 = GBK). Jet 4 text is always UTF-16.
+    quint16 codePage = 936;
+    QList<TableSpec> tables;
+};
+
+// The whole database file. Identical specs give identical bytes. Returns an
+// empty array and sets *error when the spec cannot be stored (text too long
+// or not encodable, a row too large for a page, duplicate names, ...).
+QByteArray writeDatabase(const DatabaseSpec &spec, QString *error = nullptr);
+
+// Writes to a temporary file beside path and renames it into place, so a
+// failure leaves an existing file at path untouched.
+bool writeDatabaseFile(const QString &path, const DatabaseSpec &spec, QString *error = nullptr);
+
+} // namespace region

@@ -1,0 +1,107 @@
+#include "tabledef.h"
+
+namespace region::detail {
+
+namespace {
+
+constexpr quint8 flagFixed = 0x01;
+constexpr quint8 flagUpdatable = 0x02; // set on every column Access writes
+constexpr quint8 flagCompressedUnicode = 0x01;
+
+QByteArray columnEntry(const Format &format, const TextSettings &text, const ColumnDef &c)
+{
+    const bool isText = c.type == TypeText;
+    const quint8 flags = quint8(flagUpdatable | (c.fixed ? flagFixed : 0));
+    if (format.jet4()) {
+        QByteArray e(25, '\0');
+        e[0] = char(c.type);
+        put16(e, 5, c.number);
+        put16(e, 7, c.fixed ? 0 : c.varIndex);
+        put16(e, 9, c.number);
+        if (isText)
+            put16(e, 11, text.sortOrder);
+        e[15] = char(flags);
+        if (isText)
+            e[16] = char(flagCompressedUnicode);
+        put16(e, 21, c.fixed ? c.fixedOffset : 0);
+        put16(e, 23, c.size);
+        return e;
+    }
+    QByteArray e(18, '\0');
+    e[0] = char(c.type);
+    put16(e, 1, c.number);
+    put16(e, 3, c.fixed ? 0 : c.varIndex);
+    put16(e, 5, c.number);
+    if (isText) {
+        put16(e, 7, text.sortOrder);
+        put16(e, 9, text.codePage);
+    }
+    e[13] = char(flags);
+    put16(e, 14, c.fixed ? c.fixedOffset : 0);
+    put16(e, 16, c.size);
+    return e;
+}
+
+} // namespace
+
+QList<QByteArray> buildTableDef(const Format &format, const TextSettings &text,
+                                const TableDefInfo &info, const QList<quint32> &pageNumbers)
+{
+    const bool j4 = format.jet4();
+    const quint16 numCols = quint16(info.columns.size());
+    quint16 numVar = 0;
+    for (const ColumnDef &c : info.columns)
+        numVar += c.fixed ? 0 : 1;
+
+    // The definition as one run of bytes, offsets as on its first page.
+    QByteArray def(j4 ? 63 : 43, '\0');
+    def[0] = 0x02;
+    def[1] = 0x01;
+    if (!j4) {
+        def[2] = 'V';
+        def[3] = 'C';
+    }
+    const int base = j4 ? 40 : 20; // table type; the counts follow it
+    put32(def, j4 ? 16 : 12, info.rowCount);
+    def[base] = char(info.system ? 0x53 : 0x4e);
+    put16(def, base + 1, numCols); // max columns: none ever deleted
+    put16(def, base + 3, numVar);
+    put16(def, base + 5, numCols);
+    // No indexes: logical and physical index counts stay 0.
+    put32(def, base + 15, info.usageMap);
+    put32(def, base + 19, info.freeMap);
+
+    for (const ColumnDef &c : info.columns)
+        def.append(columnEntry(format, text, c));
+    for (const QByteArray &name : info.encodedNames) {
+        if (j4)
+            def.append(le16(quint16(name.size())));
+        else
+            def.append(char(name.size()));
+        def.append(name);
+    }
+    def.append(le16(0xffff)); // end of the (empty) column usage list
+
+    const int chunk = format.pageSize - 8;
+    // A definition ending exactly at a page end makes libmdb look for a
+    // further page: keep a spare byte on the last one.
+    if ((def.size() - 8) % chunk == 0)
+        def.append(QByteArray(2, '\0'));
+    put32(def, 8, quint32(def.size()));
+
+    QList<QByteArray> pages;
+    for (int at = 8; at < def.size(); at += chunk) {
+        QByteArray page(format.pageSize, '\0');
+        page.replace(0, 8, def.left(8));
+        const QByteArray part = def.mid(at, chunk);
+        page.replace(8, part.size(), part);
+        if (j4)
+            put16(page, 2, quint16(format.pageSize - 8 - part.size()));
+        pages.append(page);
+    }
+    for (int i = 0; i + 1 < pages.size() && i + 1 < pageNumbers.size(); ++i)
+        put32(pages[i], 4, pageNumbers[i + 1]);
+    return pages;
+}
+
+} // namespace region::detail

@@ -1,0 +1,121 @@
+// regiondb: builds the region database (table "city") from a CSV list of
+// GB/T 2260 codes, and lists a database's city table back.
+#include "citylisting.h"
+#include "regionscsv.h"
+
+#include "mdbwriter.h"
+
+#include <QCoreApplication>
+#include <QStringList>
+#include <QTextStream>
+
+#include <cstdio>
+#include <functional>
+
+namespace {
+
+// Column sizes of the city table: codes are six digits; names get the
+// largest size a Jet text column has.
+constexpr int codeLength = 6;
+constexpr int nameLength = 255;
+
+const char *const helpText =
+    "Usage: regiondb COMMAND ARGUMENTS\n"
+    "\n"
+    "Builds and reads the region database: an Access 2000 (Jet 4) file whose\n"
+    "table \"city\" has the text columns code and name, one row per GB/T 2260\n"
+    "region code.\n"
+    "\n"
+    "Commands:\n"
+    "  write INPUT.csv OUTPUT.mdb  Write OUTPUT.mdb from the regions in INPUT.csv.\n"
+    "                              The database is written to a temporary file\n"
+    "                              beside OUTPUT.mdb and renamed into place, so an\n"
+    "                              error leaves an existing OUTPUT.mdb unchanged.\n"
+    "  list FILE.mdb               Print the rows of table \"city\" in stored order,\n"
+    "                              as code,name lines.\n"
+    "  --help                      Show this text.\n"
+    "\n"
+    "CSV format: UTF-8 text, one region a line as a six-digit code, a comma and\n"
+    "the name, for example\n"
+    "    100000,北京市\n"
+    "The first line may be the header code,name. Blank lines are skipped; a\n"
+    "byte order mark and CR LF line ends are accepted. Names cannot contain\n"
+    "commas (there is no quoting) and each code may appear once.\n"
+    "\n"
+    "Errors are reported as FILE:LINE: message; the exit status is then 1\n"
+    "(2 for a wrong command line).\n";
+
+int usageError(const QString &message)
+{
+    QTextStream(stderr) << "regiondb: " << message << "\nTry 'regiondb --help'.\n";
+    return 2;
+}
+
+int runWrite(const QStringList &args)
+{
+    if (args.size() != 2)
+        return usageError(QStringLiteral("write takes INPUT.csv and OUTPUT.mdb"));
+    QTextStream err(stderr);
+    QList<RegionRow> regions;
+    QString error;
+    if (!readRegionsCsv(args[0], &regions, &error)) {
+        err << error << '\n';
+        return 1;
+    }
+    region::TableSpec city{QStringLiteral("city"),
+                           {{QStringLiteral("code"), codeLength},
+                            {QStringLiteral("name"), nameLength}},
+                           {}};
+    for (const RegionRow &r : regions)
+        city.rows.append({r.code, r.name});
+    region::DatabaseSpec spec;
+    spec.tables.append(city);
+    if (!region::writeDatabaseFile(args[1], spec, &error)) {
+        err << args[1] << ": cannot write: " << error << '\n';
+        return 1;
+    }
+    return 0;
+}
+
+int runList(const QStringList &args)
+{
+    if (args.size() != 1)
+        return usageError(QStringLiteral("list takes one FILE.mdb"));
+    QTextStream out(stdout);
+    QString error;
+    if (!listCities(args[0], out, &error)) {
+        out.flush();
+        QTextStream(stderr) << error << '\n';
+        return 1;
+    }
+    return 0;
+}
+
+struct Command {
+    const char *name;
+    std::function<int(const QStringList &)> run;
+};
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QCoreApplication app(argc, argv);
+    QStringList args = app.arguments().mid(1);
+    if (args.isEmpty())
+        return usageError(QStringLiteral("no command given"));
+    const QString command = args.takeFirst();
+    if (command == u"--help" || command == u"-h" || command == u"help") {
+        std::fputs(helpText, stdout);
+        return 0;
+    }
+    const Command commands[] = {
+        {"write", runWrite},
+        {"list", runList},
+    };
+    for (const Command &c : commands) {
+        if (command == QLatin1StringView(c.name))
+            return c.run(args);
+    }
+    return usageError(QStringLiteral("unknown command '%1'").arg(command));
+}

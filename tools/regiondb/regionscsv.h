@@ -1,0 +1,15 @@
+// The region list regiondb builds databases from: UTF-8 lines "code,name".
+#pragma once
+
+#include <QList>
+#include <QString>
+
+struct RegionRow {
+    QString code;
+    QString name;
+};
+
+// Reads path. Accepts a UTF-8 byte order mark, CR LF line ends, blank lines
+// and a first line "code,name". On failure returns false with *error as
+// "path:line: message" (or "path: message" when the file cannot be read).
+bool readRegionsCsv(const QString &path, QList<RegionRow> *rows, QString *error);
