@@ -1,0 +1,62 @@
+// Writes the seed corpus of the lookup fuzzer: small databases from the
+// writer covering the shapes the lookup meets (both formats, several pages,
+// NULLs, duplicates, missing table or column, extra columns).
+
+#include "mdbwriter.h"
+
+#include <QDir>
+#include <QString>
+
+#include <cstdio>
+
+using namespace region;
+
+namespace {
+
+TableSpec cityTable(int rows)
+{
+    TableSpec t{QStringLiteral("city"), {{QStringLiteral("code"), 6}, {QStringLiteral("name"), 40}}, {}};
+    t.rows = {{QStringLiteral("110000"), QStringLiteral("北京市")},
+              {QStringLiteral("110100"), QStringLiteral("市辖区")},
+              {QStringLiteral("110105"), QStringLiteral("朝阳区")},
+              {QStringLiteral("123456"), std::nullopt},
+              {QStringLiteral("123400"), QStringLiteral("Ascii name")}};
+    for (int i = 0; i < rows; ++i)
+        t.rows.append({QString::number(200000 + i), QStringLiteral("区%1").arg(i)});
+    return t;
+}
+
+bool write(const QString &dir, const char *name, const DatabaseSpec &spec)
+{
+    QString error;
+    if (!writeDatabaseFile(dir + QLatin1Char('/') + QLatin1String(name), spec, &error)) {
+        std::fprintf(stderr, "%s: %s\n", name, qPrintable(error));
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: %s DIR\n", argv[0]);
+        return 2;
+    }
+    const QString dir = QString::fromLocal8Bit(argv[1]);
+    QDir().mkpath(dir);
+    bool ok = true;
+    ok &= write(dir, "jet4.mdb", {JetFormat::Jet4, 936, {cityTable(0)}});
+    ok &= write(dir, "jet3.mdb", {JetFormat::Jet3, 936, {cityTable(0)}});
+    ok &= write(dir, "jet4-pages.mdb", {JetFormat::Jet4, 936, {cityTable(400)}});
+    ok &= write(dir, "jet3-pages.mdb", {JetFormat::Jet3, 936, {cityTable(200)}});
+    TableSpec extra{QStringLiteral("city"),
+                    {{QStringLiteral("note"), 10}, {QStringLiteral("NAME"), 20}, {QStringLiteral("Code"), 6}},
+                    {{std::nullopt, QStringLiteral("北京市"), QStringLiteral("110000")}}};
+    ok &= write(dir, "jet4-order.mdb", {JetFormat::Jet4, 936, {extra, TableSpec{QStringLiteral("other"), {{QStringLiteral("x"), 5}}, {}}}});
+    ok &= write(dir, "jet4-empty.mdb", {JetFormat::Jet4, 936, {TableSpec{QStringLiteral("city"), {{QStringLiteral("code"), 6}, {QStringLiteral("name"), 20}}, {}}}});
+    ok &= write(dir, "jet4-nocolumn.mdb", {JetFormat::Jet4, 936, {TableSpec{QStringLiteral("city"), {{QStringLiteral("code"), 6}}, {{QStringLiteral("110000")}}}}});
+    ok &= write(dir, "jet4-notable.mdb", {JetFormat::Jet4, 936, {TableSpec{QStringLiteral("town"), {{QStringLiteral("code"), 6}, {QStringLiteral("name"), 20}}, {{QStringLiteral("110000"), QStringLiteral("北京市")}}}}});
+    return ok ? 0 : 1;
+}
