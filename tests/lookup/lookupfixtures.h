@@ -1,0 +1,92 @@
+#pragma once
+// Shared by the lookup tests: databases written by the writer into a
+// temporary directory, console capture, open-descriptor count.
+
+#include "mdbwriter.h"
+#include "regionlookup.h"
+
+#include <QByteArray>
+#include <QDir>
+#include <QString>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <fcntl.h>
+#include <functional>
+#include <unistd.h>
+
+namespace fixtures {
+
+inline region::TableSpec cityTable(const QList<QList<region::Cell>> &rows)
+{
+    return {QStringLiteral("city"), {{QStringLiteral("code"), 6}, {QStringLiteral("name"), 60}}, rows};
+}
+
+inline region::Cell t(const char *utf8)
+{
+    return QString::fromUtf8(utf8);
+}
+
+// Writes spec into dir under name; empty text when the writer refuses it.
+inline QString writeDb(const QTemporaryDir &dir, const QString &name, const region::DatabaseSpec &spec)
+{
+    const QString path = dir.filePath(name);
+    QString error;
+    if (!region::writeDatabaseFile(path, spec, &error))
+        return QString();
+    return path;
+}
+
+struct Names {
+    QString province, city, county;
+    region::LookupStatus countyStatus;
+};
+
+// The three lookups the window makes for one number.
+inline Names query(const QString &db, const QString &number)
+{
+    std::unique_ptr<region::Connection> cn;
+    std::unique_ptr<region::Recordset> rs;
+    Names n;
+    n.province = region::lookupName(cn, rs, db, region::provinceKey(number)).name;
+    n.city = region::lookupName(cn, rs, db, region::cityKey(number)).name;
+    const region::LookupResult county = region::lookupName(cn, rs, db, region::countyKey(number));
+    n.county = county.name;
+    n.countyStatus = county.status;
+    return n;
+}
+
+// Runs fn with stdout and stderr sent to a temporary file and returns what
+// was written there.
+inline QByteArray captureConsole(const std::function<void()> &fn)
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    FILE *sink = std::tmpfile();
+    const int savedOut = ::dup(1);
+    const int savedErr = ::dup(2);
+    ::dup2(::fileno(sink), 1);
+    ::dup2(::fileno(sink), 2);
+    fn();
+    std::fflush(stdout);
+    std::fflush(stderr);
+    ::dup2(savedOut, 1);
+    ::dup2(savedErr, 2);
+    ::close(savedOut);
+    ::close(savedErr);
+    QByteArray out;
+    std::rewind(sink);
+    char buf[4096];
+    size_t n;
+    while ((n = std::fread(buf, 1, sizeof buf, sink)) > 0)
+        out.append(buf, qsizetype(n));
+    std::fclose(sink);
+    return out;
+}
+
+inline int openDescriptorCount()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot).size());
+}
+
+} // namespace fixtures

@@ -1,0 +1,392 @@
+// Files the lookup must turn into an empty name without crashing, hanging,
+// printing or writing: missing, not a file, truncated, corrupt, wrong
+// table or columns, hostile libmdb environment variables.
+
+#include "lookupfixtures.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QRandomGenerator>
+#include <QTest>
+
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <utime.h>
+
+using namespace region;
+using fixtures::t;
+
+namespace {
+
+quint32 le32(const QByteArray &b, qsizetype at)
+{
+    return quint32(uchar(b[at])) | quint32(uchar(b[at + 1])) << 8 | quint32(uchar(b[at + 2])) << 16
+        | quint32(uchar(b[at + 3])) << 24;
+}
+void put16(QByteArray &b, qsizetype at, quint32 v)
+{
+    b[at] = char(v & 0xff);
+    b[at + 1] = char((v >> 8) & 0xff);
+}
+void put32(QByteArray &b, qsizetype at, quint32 v)
+{
+    put16(b, at, v & 0xffff);
+    put16(b, at + 2, v >> 16);
+}
+
+constexpr int kPage = 4096;  // Jet 4
+
+// Page of city's table definition and its first data page, found the way
+// a reader would: the table definition pages other than the catalog's, and
+// the data pages that name it as owner.
+struct CityPages {
+    int tdef = -1;
+    int data = -1;
+};
+CityPages cityPages(const QByteArray &file)
+{
+    CityPages p;
+    for (int pg = 3; pg < file.size() / kPage; ++pg) {
+        if (uchar(file[pg * kPage]) == 0x02 && p.tdef < 0)
+            p.tdef = pg;
+    }
+    for (int pg = 3; pg < file.size() / kPage; ++pg) {
+        if (uchar(file[pg * kPage]) == 0x01 && le32(file, pg * kPage + 4) == quint32(p.tdef)) {
+            p.data = pg;
+            break;
+        }
+    }
+    return p;
+}
+
+enum class Damage {
+    Missing, Directory, Fifo, Empty, NotADatabase, UnknownVersion, HalfPage, CutAtPage,
+    CatalogNotTableDef, HugeColumnCount, ColumnsRunOffSelfChain, UsageMapOutOfFile,
+    RowOffsetsOutOfPage, RowFieldOffsetsOutOfRow, MapPointsAtOtherPages,
+};
+
+} // namespace
+
+Q_DECLARE_METATYPE(Damage)
+
+class LookupFaults : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+    QString m_good;
+    QByteArray m_goodBytes;
+    int m_serial = 0;
+
+    QString writeBytes(const QByteArray &bytes)
+    {
+        const QString path = m_dir.filePath(QStringLiteral("damaged-%1.mdb").arg(++m_serial));
+        QFile f(path);
+        if (!f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size())
+            return QString();
+        return path;
+    }
+
+    QString damaged(Damage d)
+    {
+        QByteArray b = m_goodBytes;
+        const CityPages city = cityPages(b);
+        switch (d) {
+        case Damage::Missing:
+            return m_dir.filePath(QStringLiteral("no-such.mdb"));
+        case Damage::Directory: {
+            const QString path = m_dir.filePath(QStringLiteral("dir-%1.mdb").arg(++m_serial));
+            QDir().mkpath(path);
+            return path;
+        }
+        case Damage::Fifo: {
+            const QString path = m_dir.filePath(QStringLiteral("fifo-%1.mdb").arg(++m_serial));
+            return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0 ? path : QString();
+        }
+        case Damage::Empty:
+            return writeBytes(QByteArray());
+        case Damage::NotADatabase:
+            return writeBytes(QByteArray("code,name\n110000,北京市\n").repeated(400));
+        case Damage::UnknownVersion:
+            b[0x14] = char(0x7f);
+            return writeBytes(b);
+        case Damage::HalfPage:
+            return writeBytes(b.left(b.size() - kPage / 2));
+        case Damage::CutAtPage:
+            return writeBytes(b.left(city.data * kPage));
+        case Damage::CatalogNotTableDef:
+            b[2 * kPage] = char(0x01);
+            return writeBytes(b);
+        case Damage::HugeColumnCount:
+            put16(b, city.tdef * kPage + 45, 0xffff);
+            return writeBytes(b);
+        case Damage::ColumnsRunOffSelfChain:
+            // Column entries that run past the page, into a "next page"
+            // that is the page itself.
+            put16(b, city.tdef * kPage + 45, 200);
+            put32(b, city.tdef * kPage + 4, quint32(city.tdef));
+            return writeBytes(b);
+        case Damage::UsageMapOutOfFile:
+            put32(b, city.tdef * kPage + 55, 0x00fffff0u);
+            return writeBytes(b);
+        case Damage::RowOffsetsOutOfPage: {
+            const int rows = int(uchar(b[city.data * kPage + 12]));
+            for (int r = 0; r < rows; ++r)
+                put16(b, city.data * kPage + 14 + 2 * r, 0x1fff);
+            return writeBytes(b);
+        }
+        case Damage::RowFieldOffsetsOutOfRow: {
+            // Every byte of the rows' area set high: column counts,
+            // offsets and null masks all point out of their rows.
+            const int first = int(quint32(uchar(b[city.data * kPage + 14 + 2 * 0]))
+                                  | quint32(uchar(b[city.data * kPage + 15])) << 8) & 0x1fff;
+            for (int i = 200; i < kPage; ++i)
+                b[city.data * kPage + i] = char(0xf7);
+            Q_UNUSED(first);
+            return writeBytes(b);
+        }
+        case Damage::MapPointsAtOtherPages:
+            // Inline usage map naming every page of the file.
+            for (int pg = 0; pg < b.size() / kPage; ++pg) {
+                if (uchar(b[pg * kPage]) == 0x01 && le32(b, pg * kPage + 4) == quint32(city.tdef))
+                    put32(b, pg * kPage + 4, 2);  // rows now belong to the catalog
+            }
+            return writeBytes(b);
+        }
+        return QString();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        QVERIFY(m_dir.isValid());
+        QList<QList<Cell>> rows;
+        for (int i = 0; i < 300; ++i)
+            rows.append({QString::number(110000 + i), QStringLiteral("区%1").arg(i)});
+        m_good = fixtures::writeDb(m_dir, QStringLiteral("good.mdb"),
+                                   {JetFormat::Jet4, 936, {fixtures::cityTable(rows)}});
+        QVERIFY(!m_good.isEmpty());
+        QFile f(m_good);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        m_goodBytes = f.readAll();
+        const CityPages city = cityPages(m_goodBytes);
+        QVERIFY(city.tdef > 2 && city.data > city.tdef);
+    }
+
+    void damagedFile_data()
+    {
+        QTest::addColumn<Damage>("damage");
+        QTest::newRow("missing") << Damage::Missing;
+        QTest::newRow("directory") << Damage::Directory;
+        QTest::newRow("fifo") << Damage::Fifo;
+        QTest::newRow("empty") << Damage::Empty;
+        QTest::newRow("not a database") << Damage::NotADatabase;
+        QTest::newRow("unknown version") << Damage::UnknownVersion;
+        QTest::newRow("truncated mid-page") << Damage::HalfPage;
+        QTest::newRow("truncated at a page") << Damage::CutAtPage;
+        QTest::newRow("catalog page not a table") << Damage::CatalogNotTableDef;
+        QTest::newRow("65535 columns") << Damage::HugeColumnCount;
+        QTest::newRow("columns run into a self chain") << Damage::ColumnsRunOffSelfChain;
+        QTest::newRow("usage map beyond the file") << Damage::UsageMapOutOfFile;
+        QTest::newRow("row offsets beyond the page") << Damage::RowOffsetsOutOfPage;
+        QTest::newRow("rows garbled") << Damage::RowFieldOffsetsOutOfRow;
+    }
+    void damagedFile()
+    {
+        QFETCH(Damage, damage);
+        const QString path = damaged(damage);
+        QVERIFY(!path.isEmpty());
+        LookupResult r;
+        std::unique_ptr<Connection> cn;
+        std::unique_ptr<Recordset> rs;
+        const QByteArray console = fixtures::captureConsole([&] {
+            r = lookupName(cn, rs, path, QStringLiteral("110005"));
+        });
+        QCOMPARE(console, QByteArray());
+        QCOMPARE(r.status, LookupStatus::Unreadable);
+        QVERIFY(r.name.isEmpty());
+        QVERIFY(!cn && !rs);
+    }
+
+    // Data pages the usage map names that belong to another object are
+    // skipped: their rows are not city's.
+    void foreignDataPagesSkipped()
+    {
+        const QString path = damaged(Damage::MapPointsAtOtherPages);
+        std::unique_ptr<Connection> cn;
+        std::unique_ptr<Recordset> rs;
+        LookupResult r;
+        QCOMPARE(fixtures::captureConsole([&] { r = lookupName(cn, rs, path, QStringLiteral("110005")); }),
+                 QByteArray());
+        QCOMPARE(r.status, LookupStatus::NotFound);
+    }
+
+    // Noise over everything after the header: whatever the outcome, no
+    // crash, no output, no name without a match.
+    void randomNoise_data()
+    {
+        QTest::addColumn<quint32>("seed");
+        QTest::addColumn<int>("flips");
+        for (quint32 seed = 1; seed <= 40; ++seed)
+            QTest::addRow("seed %u", seed) << seed << int(1 + seed * 7 % 200);
+    }
+    void randomNoise()
+    {
+        QFETCH(quint32, seed);
+        QFETCH(int, flips);
+        QRandomGenerator rng(seed);
+        QByteArray b = m_goodBytes;
+        for (int i = 0; i < flips; ++i)
+            b[qsizetype(0x100 + rng.bounded(quint32(b.size() - 0x100)))] = char(rng.generate() & 0xff);
+        const QString path = writeBytes(b);
+        QStringList names;
+        QList<LookupStatus> statuses;
+        const QByteArray console = fixtures::captureConsole([&] {
+            std::unique_ptr<Connection> cn;
+            std::unique_ptr<Recordset> rs;
+            for (const char *key : {"110000", "110150", "110299", "999999"}) {
+                const LookupResult r = lookupName(cn, rs, path, QString::fromLatin1(key));
+                names << r.name;
+                statuses << r.status;
+            }
+        });
+        QCOMPARE(console, QByteArray());
+        for (int i = 0; i < names.size(); ++i)
+            QVERIFY(statuses[i] == LookupStatus::Found || names[i].isEmpty());
+    }
+
+    void tableProblems_data()
+    {
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QStringList>("columns");
+        QTest::addColumn<bool>("withRow");
+        QTest::addColumn<LookupStatus>("status");
+        QTest::newRow("other table name") << "cities" << QStringList{"code", "name"} << true << LookupStatus::NoTable;
+        QTest::newRow("no name column") << "city" << QStringList{"code", "title"} << true << LookupStatus::NoColumns;
+        QTest::newRow("no code column") << "city" << QStringList{"id", "name"} << true << LookupStatus::NoColumns;
+        QTest::newRow("empty table") << "city" << QStringList{"code", "name"} << false << LookupStatus::NotFound;
+    }
+    void tableProblems()
+    {
+        QFETCH(QString, table);
+        QFETCH(QStringList, columns);
+        QFETCH(bool, withRow);
+        QFETCH(LookupStatus, status);
+        TableSpec spec{table, {}, {}};
+        for (const QString &c : columns)
+            spec.columns.append({c, 10});
+        if (withRow)
+            spec.rows.append({t("110000"), t("北京市")});
+        for (JetFormat format : {JetFormat::Jet4, JetFormat::Jet3}) {
+            const QString path = fixtures::writeDb(m_dir, QStringLiteral("%1-%2.mdb").arg(++m_serial).arg(int(format)),
+                                                   {format, 936, {spec}});
+            QVERIFY(!path.isEmpty());
+            std::unique_ptr<Connection> cn;
+            std::unique_ptr<Recordset> rs;
+            LookupResult r;
+            QCOMPARE(fixtures::captureConsole([&] { r = lookupName(cn, rs, path, QStringLiteral("110000")); }),
+                     QByteArray());
+            QCOMPARE(r.status, status);
+            QVERIFY(r.name.isEmpty());
+        }
+    }
+
+    // libmdb reads its environment; none of it may change what a lookup
+    // finds or make it print or hang, and the variables are left as found.
+    void hostileEnvironment_data()
+    {
+        QTest::addColumn<QByteArray>("variable");
+        QTest::addColumn<QByteArray>("value");
+        QTest::addColumn<bool>("relativeMissing");
+        QTest::newRow("MDBPATH empty component, missing file") << QByteArray("MDBPATH") << QByteArray(":/tmp::") << true;
+        QTest::newRow("MDBICONV latin-1") << QByteArray("MDBICONV") << QByteArray("ISO-8859-1") << false;
+        QTest::newRow("MDB_JET3_CHARSET cp1252") << QByteArray("MDB_JET3_CHARSET") << QByteArray("CP1252") << false;
+        QTest::newRow("MDBOPTS debug") << QByteArray("MDBOPTS") << QByteArray("debug_all:use_index") << false;
+    }
+    void hostileEnvironment()
+    {
+        QFETCH(QByteArray, variable);
+        QFETCH(QByteArray, value);
+        QFETCH(bool, relativeMissing);
+        const QString jet3 = fixtures::writeDb(m_dir, QStringLiteral("env3-%1.mdb").arg(++m_serial),
+            {JetFormat::Jet3, 936, {fixtures::cityTable({{t("110105"), t("朝阳区")}})}});
+        qputenv(variable.constData(), value);
+        fixtures::Names names4, names3;
+        LookupResult missing;
+        const QByteArray console = fixtures::captureConsole([&] {
+            names4 = fixtures::query(m_good, QStringLiteral("110105"));
+            names3 = fixtures::query(jet3, QStringLiteral("110105"));
+            std::unique_ptr<Connection> cn;
+            std::unique_ptr<Recordset> rs;
+            missing = lookupName(cn, rs, relativeMissing ? QStringLiteral("no-such-dir/sfzq6.mdb")
+                                                        : m_dir.filePath(QStringLiteral("gone.mdb")),
+                                 QStringLiteral("110000"));
+        });
+        const QByteArray after = qgetenv(variable.constData());
+        qunsetenv(variable.constData());
+        QCOMPARE(console, QByteArray());
+        QCOMPARE(after, value);
+        QCOMPARE(names4.province, QStringLiteral("区0"));
+        QCOMPARE(names4.county, QStringLiteral("区105"));
+        QCOMPARE(names3.county, QStringLiteral("朝阳区"));
+        QCOMPARE(missing.status, LookupStatus::Unreadable);
+    }
+
+    // Lookups only read: bytes and modification time stay, even for a file
+    // the user may not write.
+    void fileUnchanged_data()
+    {
+        QTest::addColumn<bool>("readOnly");
+        QTest::newRow("writable") << false;
+        QTest::newRow("read-only") << true;
+    }
+    void fileUnchanged()
+    {
+        QFETCH(bool, readOnly);
+        const QString path = writeBytes(m_goodBytes);
+        struct utimbuf past {1000000000, 1000000000};
+        QCOMPARE(::utime(QFile::encodeName(path).constData(), &past), 0);
+        if (readOnly)
+            QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
+        const QDateTime mtime = QFileInfo(path).lastModified();
+        for (int i = 0; i < 20; ++i)
+            fixtures::query(path, QStringLiteral("110105"));
+        QCOMPARE(fixtures::query(path, QStringLiteral("110105")).county, QStringLiteral("区105"));
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), m_goodBytes);
+        QCOMPARE(QFileInfo(path).lastModified(), mtime);
+    }
+
+    // A file replaced between lookups is read afresh: nothing is cached.
+    void replacedFileReadAfresh()
+    {
+        const QString path = m_dir.filePath(QStringLiteral("replaced.mdb"));
+        QVERIFY(writeDatabaseFile(path, {JetFormat::Jet4, 936, {fixtures::cityTable({{t("110000"), t("旧名")}})}}));
+        std::unique_ptr<Connection> cn;
+        std::unique_ptr<Recordset> rs;
+        QCOMPARE(lookupName(cn, rs, path, QStringLiteral("110000")).name, QStringLiteral("旧名"));
+        QVERIFY(writeDatabaseFile(path, {JetFormat::Jet3, 936, {fixtures::cityTable({{t("110000"), t("新名")}})}}));
+        QCOMPARE(lookupName(cn, rs, path, QStringLiteral("110000")).name, QStringLiteral("新名"));
+        QFile::remove(path);
+        QCOMPARE(lookupName(cn, rs, path, QStringLiteral("110000")).status, LookupStatus::Unreadable);
+    }
+
+    // Repeated lookups, found, not found and failed, leave no descriptor open.
+    void noDescriptorGrowth()
+    {
+        const QString bad = damaged(Damage::RowOffsetsOutOfPage);
+        const QString missing = damaged(Damage::Missing);
+        fixtures::query(m_good, QStringLiteral("110105"));  // first-use set-up out of the count
+        const int before = fixtures::openDescriptorCount();
+        for (int i = 0; i < 300; ++i) {
+            fixtures::query(m_good, QStringLiteral("110105"));
+            fixtures::query(m_good, QStringLiteral("990000"));
+            fixtures::query(bad, QStringLiteral("110105"));
+            fixtures::query(missing, QStringLiteral("110105"));
+        }
+        QCOMPARE(fixtures::openDescriptorCount(), before);
+    }
+};
+
+QTEST_GUILESS_MAIN(LookupFaults)
+#include "tst_lookup_faults.moc"

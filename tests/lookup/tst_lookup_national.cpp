@@ -1,0 +1,83 @@
+// The bundled national table (data/regions.csv, 7,040 rows) written as the
+// build writes sfzq6.mdb, read back through the lookup.
+
+#include "lookupfixtures.h"
+
+#include <QFile>
+#include <QTest>
+
+using namespace region;
+
+class LookupNational : public QObject {
+    Q_OBJECT
+private:
+    QTemporaryDir m_dir;
+    QString m_db;
+    QList<QPair<QString, QString>> m_rows;
+
+private slots:
+    void initTestCase()
+    {
+        QFile csv(QStringLiteral(QUVEXA_REGIONS_CSV));
+        QVERIFY(csv.open(QIODevice::ReadOnly | QIODevice::Text));
+        QCOMPARE(csv.readLine().trimmed(), QByteArray("code,name"));
+        TableSpec city = fixtures::cityTable({});
+        while (!csv.atEnd()) {
+            const QString line = QString::fromUtf8(csv.readLine()).trimmed();
+            const qsizetype comma = line.indexOf(QLatin1Char(','));
+            QVERIFY(comma > 0);
+            m_rows.append({line.left(comma), line.mid(comma + 1)});
+            city.rows.append({line.left(comma), line.mid(comma + 1)});
+        }
+        QVERIFY(!m_rows.isEmpty());
+        m_db = fixtures::writeDb(m_dir, QStringLiteral("sfzq6.mdb"), {JetFormat::Jet4, 936, {city}});
+        QVERIFY(!m_db.isEmpty());
+    }
+
+    void query_data()
+    {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("province");
+        QTest::addColumn<QString>("city");
+        QTest::addColumn<QString>("county");
+        QTest::newRow("110105") << "110105199001011234" << "北京市" << "市辖区" << "朝阳区";
+        QTest::newRow("abolished 110104") << "110104198001010011" << "北京市" << "市辖区" << "宣武区";
+        // 820000 is the last row; all three keys of this number are 820000.
+        QTest::newRow("macao, last row") << "820000200001010000" << "澳门特别行政区" << "澳门特别行政区"
+                                         << "澳门特别行政区";
+    }
+    void query()
+    {
+        QFETCH(QString, number);
+        QFETCH(QString, province);
+        QFETCH(QString, city);
+        QFETCH(QString, county);
+        const fixtures::Names n = fixtures::query(m_db, number);
+        QCOMPARE(n.province, province);
+        QCOMPARE(n.city, city);
+        QCOMPARE(n.county, county);
+    }
+
+    // Every code of the table finds the name of its first row.
+    void everyCode()
+    {
+        QHash<QString, QString> first;
+        for (const auto &row : m_rows) {
+            if (!first.contains(row.first))
+                first.insert(row.first, row.second);
+        }
+        LookupStatus status;
+        std::unique_ptr<Connection> cn = Connection::open(m_db, &status);
+        QVERIFY(cn);
+        std::unique_ptr<Recordset> rs = Recordset::open(*cn, QStringLiteral("city"), &status);
+        QVERIFY(rs);
+        for (auto it = first.cbegin(); it != first.cend(); ++it) {
+            const LookupResult r = rs->findFirst(it.key());
+            if (r.name != it.value() || r.status != LookupStatus::Found)
+                QFAIL(qPrintable(QStringLiteral("%1: got '%2'").arg(it.key(), r.name)));
+        }
+    }
+};
+
+QTEST_GUILESS_MAIN(LookupNational)
+#include "tst_lookup_national.moc"
