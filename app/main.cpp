@@ -1,0 +1,20 @@
+// Quvexa: checks and upgrades mainland Chinese citizen identity numbers and
+// shows the province, city, county, birth date and sex they carry.
+
+#include "form1.h"
+
+#include <QApplication>
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    // Also the title of the query's message box. No display name is set: Qt
+    // would append it to the window caption.
+    QApplication::setApplicationName(QStringLiteral("Quvexa"));
+    QApplication::setApplicationVersion(QStringLiteral(QUVEXA_VERSION));
+    QApplication::setDesktopFileName(QStringLiteral("quvexa"));
+
+    Form1 form;
+    form.show();
+    return app.exec();
+}

@@ -1,0 +1,16 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything and runs every test: the CTest
+# suite on Qt's offscreen platform, then a short run of the lookup fuzzer.
+# FUZZ_SECONDS sets how long the fuzzer runs (0 skips it).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+./scripts/setup-debian.sh
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+cmake --build build -j"$(nproc)"
+QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j"$(nproc)"
+
+fuzz_seconds="${FUZZ_SECONDS:-60}"
+if [ "$fuzz_seconds" -gt 0 ] && [ -x fuzz/run.sh ]; then
+  ./fuzz/run.sh "$fuzz_seconds"
+fi
