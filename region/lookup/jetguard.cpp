@@ -331,7 +331,8 @@ bool rowSlot(const uchar *page, const JetLayout &layout, int row, RowSlot *slot)
 }
 
 bool crackRow(const uchar *page, const JetLayout &layout, int rowStart, int rowSize,
-              const CrackColumn *columns, int numColumns, unsigned numVarCols, FieldPos *out)
+              const CrackColumn *columns, int numColumns, unsigned numVarCols, FieldPos *out,
+              std::vector<unsigned> &offsets)
 {
     const int countSize = layout.jet3 ? 1 : 2;
     if (rowStart < 0 || rowSize < countSize + 1 || rowStart + rowSize > layout.pageSize)
@@ -348,7 +349,6 @@ bool crackRow(const uchar *page, const JetLayout &layout, int rowStart, int rowS
         return false;
 
     unsigned rowVarCols = 0;
-    std::vector<unsigned> offsets;
     if (numVarCols > 0) {
         if (layout.jet3) {
             const int countPos = rowEnd - bitmask;

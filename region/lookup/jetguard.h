@@ -13,6 +13,7 @@
 #include <QList>
 #include <cstdint>
 #include <optional>
+#include <vector>
 
 namespace region::detail {
 
@@ -100,9 +101,10 @@ struct FieldPos {
 // null mask, variable offset table, jump table, field bytes) stays within
 // the row. On success `out` holds one position per column, in `columns`
 // order.
+// `offsets` is scratch space, kept by the caller across rows.
 bool crackRow(const uchar *page, const JetLayout &layout, int rowStart, int rowSize,
               const CrackColumn *columns, int numColumns, unsigned numVarCols,
-              FieldPos *out);
+              FieldPos *out, std::vector<unsigned> &offsets);
 
 // Stored text compare without conversion. Jet 4 text is UCS-2 LE, or, when
 // it starts with 0xFF 0xFE, "compressed": one byte per character, a 0x00

@@ -246,8 +246,10 @@ struct Recordset::Impl {
 
     // Visits the rows in stored order: the data pages in usage-map order,
     // the rows of each page in slot order, deleted rows left out. Each row
-    // is checked before mdb_crack_row splits it into fields; `visit` sees
-    // libmdb's fields and returns true to stop.
+    // is checked and its field positions computed exactly as mdb_crack_row
+    // will; `visit(row)` reads the stored bytes at those positions (nothing
+    // converted) and returns true to stop. Only a row the caller wants is
+    // then handed to libmdb, through crackCurrent().
     template <typename Visit>
     Walk walk(Visit &&visit)
     {
@@ -261,10 +263,6 @@ struct Recordset::Impl {
             const int rows = detail::dataPageRowCount(page, layout);
             if (rows < 0)
                 return Walk::Corrupt;
-            if (rows == 0)
-                continue;
-            if (mdb_read_pg(cn->mdb, pg) != layout.pageSize)
-                return Walk::Corrupt;
             for (int r = 0; r < rows; ++r) {
                 detail::RowSlot slot;
                 if (!detail::rowSlot(page, layout, r, &slot))
@@ -274,24 +272,49 @@ struct Recordset::Impl {
                 if (slot.deleted || slot.overflow || slot.size == 0)
                     continue;
                 if (!detail::crackRow(page, layout, slot.start, slot.size, crack.data(),
-                                      int(crack.size()), table->num_var_cols, positions.data()))
+                                      int(crack.size()), table->num_var_cols, positions.data(),
+                                      offsets))
                     return Walk::Corrupt;
-                if (mdb_crack_row(table, slot.start, size_t(slot.size), fields.data()) < 0)
-                    return Walk::Corrupt;
-                if (visit(fields.data()))
+                current = {pg, slot.start, slot.size, page};
+                if (visit())
                     return Walk::Stopped;
             }
         }
         return Walk::Done;
     }
 
-    // The stored bytes of a non-null field, or nullptr.
-    const uchar *value(const MdbField &f) const
+    // Stored bytes of column i in the current row, or nullptr for NULL.
+    const uchar *stored(int i, int *size) const
     {
-        if (f.is_null || !f.value || f.siz < 0)
-            return nullptr;
-        return static_cast<const uchar *>(f.value);
+        const FieldPos &f = positions[size_t(i)];
+        *size = f.size;
+        return f.null ? nullptr : current.page + f.start;
     }
+
+    // libmdb's split of the current row (mdb_crack_row on its own copy of
+    // the page). The checks made it safe; it must agree with them.
+    const MdbField *crackCurrent()
+    {
+        if (mdb_read_pg(cn->mdb, current.pg) != cn->layout.pageSize)
+            return nullptr;
+        if (mdb_crack_row(table, current.start, size_t(current.size), fields.data()) < 0)
+            return nullptr;
+        for (size_t i = 0; i < crack.size(); ++i) {
+            const MdbField &f = fields[i];
+            const FieldPos &p = positions[i];
+            if (bool(f.is_null) != p.null || (!p.null && (f.start != p.start || f.siz != p.size)))
+                return nullptr;
+        }
+        return fields.data();
+    }
+
+    struct Current {
+        quint32 pg = 0;
+        int start = 0;
+        int size = 0;
+        const uchar *page = nullptr;
+    } current;
+    std::vector<unsigned> offsets;
 };
 
 Recordset::Recordset(std::unique_ptr<Impl> impl) : d(std::move(impl)) {}
@@ -320,20 +343,28 @@ std::unique_ptr<Recordset> Recordset::open(Connection &cn, const QString &table,
         const MdbColumn *type = sys.column(unsigned(typeCol));
         if (id->col_type != MDB_LONGINT || name->col_type != MDB_TEXT || type->col_type != MDB_INT)
             return nullptr;
-        const Impl::Walk w = sys.walk([&](const MdbField *f) {
-            const uchar *idValue = sys.value(f[idCol]);
-            const uchar *nameValue = sys.value(f[nameCol]);
-            const uchar *typeValue = sys.value(f[typeCol]);
-            if (!idValue || !nameValue || !typeValue || f[idCol].siz < 4 || f[typeCol].siz < 2)
+        bool corrupt = false;
+        const Impl::Walk w = sys.walk([&] {
+            int idSize = 0, nameSize = 0, typeSize = 0;
+            const uchar *typeValue = sys.stored(typeCol, &typeSize);
+            if (!typeValue || typeSize < 2 || mdb_get_int16(const_cast<uchar *>(typeValue), 0) != kObjectTypeTable)
                 return false;
-            if (mdb_get_int16(const_cast<uchar *>(typeValue), 0) != kObjectTypeTable)
+            if (!sys.stored(nameCol, &nameSize) || !sys.stored(idCol, &idSize) || idSize < 4)
                 return false;
-            const QString objectName = conn.text(nameValue, f[nameCol].siz);
+            // A table: let libmdb split the row and convert the name.
+            const MdbField *f = sys.crackCurrent();
+            if (!f) {
+                corrupt = true;
+                return true;
+            }
+            const QString objectName = conn.text(f[nameCol].value, f[nameCol].siz);
             if (objectName.toUtf8().compare(wanted, Qt::CaseInsensitive) != 0)
                 return false;
-            tdefPage = quint32(mdb_get_int32(const_cast<uchar *>(idValue), 0)) & 0x00ffffffu;
+            tdefPage = quint32(mdb_get_int32(f[idCol].value, 0)) & 0x00ffffffu;
             return true;
         });
+        if (corrupt)
+            return nullptr;
         if (w == Impl::Walk::Corrupt)
             return nullptr;
         if (w == Impl::Walk::Done) {
@@ -388,22 +419,30 @@ LookupResult Recordset::findFirst(const QString &key)
     const int keyLength = int(key.size());
 
     LookupResult result{QString(), LookupStatus::NotFound};
-    const Impl::Walk w = s.walk([&](const MdbField *f) {
-        const uchar *stored = s.value(f[code]);
-        if (!stored)
+    bool corrupt = false;
+    const Impl::Walk w = s.walk([&] {
+        int size = 0;
+        const uchar *storedCode = s.stored(code, &size);
+        if (!storedCode)
             return false;
-        const int size = f[code].siz;
         const bool equal = conn.layout.jet3
-            ? size == jet3Key.size() && std::memcmp(stored, jet3Key.constData(), size_t(size)) == 0
-            : detail::jet4TextEquals(stored, size, key16, keyLength);
+            ? size == jet3Key.size() && std::memcmp(storedCode, jet3Key.constData(), size_t(size)) == 0
+            : detail::jet4TextEquals(storedCode, size, key16, keyLength);
         if (!equal)
             return false;
-        const uchar *nameValue = s.value(f[name]);
+        // The match: libmdb splits the row and converts its name.
+        const MdbField *f = s.crackCurrent();
+        if (!f) {
+            corrupt = true;
+            return true;
+        }
         result.status = LookupStatus::Found;
-        if (nameValue)
-            result.name = conn.text(nameValue, f[name].siz);
+        if (!f[name].is_null && f[name].value)
+            result.name = conn.text(f[name].value, f[name].siz);
         return true;
     });
+    if (corrupt)
+        return {QString(), LookupStatus::Unreadable};
     if (w == Impl::Walk::Corrupt)
         return {QString(), LookupStatus::Unreadable};
     return result;
