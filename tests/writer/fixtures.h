@@ -1,0 +1,12 @@
+// Databases the writer tests build and read back: every shape of region
+// table the lookup has to cope with, in both formats.
+#pragma once
+
+#include "mdbwriter.h"
+
+struct Fixture {
+    const char *name;
+    region::DatabaseSpec spec;
+};
+
+QList<Fixture> writerFixtures();

@@ -1,0 +1,256 @@
+// The writer's databases read back through libmdb exactly as written.
+#include "fixtures.h"
+#include "libmdbreader.h"
+#include "textcodec.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using region::Cell;
+using region::DatabaseSpec;
+using region::JetFormat;
+using region::TableSpec;
+
+Q_DECLARE_METATYPE(region::DatabaseSpec)
+
+namespace {
+
+QString describe(const Cell &c)
+{
+    return c ? QLatin1Char('"') + *c + QLatin1Char('"') : QStringLiteral("NULL");
+}
+
+} // namespace
+
+class TestMdbWriter : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY(dir.isValid()); }
+
+    void readsBackThroughLibmdb_data();
+    void readsBackThroughLibmdb();
+    void writesDeterministically_data() { readsBackThroughLibmdb_data(); }
+    void writesDeterministically();
+    void headerNamesTheFormat_data();
+    void headerNamesTheFormat();
+    void encodesText_data();
+    void encodesText();
+    void refusesWhatItCannotStore_data();
+    void refusesWhatItCannotStore();
+    void keepsTheOldFileOnFailure();
+
+private:
+    QString writeFixture(const DatabaseSpec &spec, const QString &name);
+    QTemporaryDir dir;
+};
+
+QString TestMdbWriter::writeFixture(const DatabaseSpec &spec, const QString &name)
+{
+    const QString path = dir.filePath(QString(name).replace(u' ', u'_') + ".mdb");
+    QString error;
+    if (!region::writeDatabaseFile(path, spec, &error)) {
+        qWarning() << error;
+        return {};
+    }
+    return path;
+}
+
+void TestMdbWriter::readsBackThroughLibmdb_data()
+{
+    QTest::addColumn<DatabaseSpec>("spec");
+    for (const Fixture &f : writerFixtures())
+        QTest::newRow(f.name) << f.spec;
+}
+
+void TestMdbWriter::readsBackThroughLibmdb()
+{
+    QFETCH(DatabaseSpec, spec);
+    const QString path = writeFixture(spec, QString::fromLatin1(QTest::currentDataTag()));
+    QVERIFY(!path.isEmpty());
+
+    QStringList expectedNames;
+    for (const TableSpec &t : spec.tables)
+        expectedNames.append(t.name);
+    const auto names = libmdbTableNames(path);
+    QVERIFY(names);
+    QCOMPARE(*names, expectedNames);
+
+    for (const TableSpec &t : spec.tables) {
+        const auto read = libmdbReadTable(path, t.name);
+        QVERIFY2(read, qPrintable(t.name));
+        QStringList columns;
+        for (const auto &c : t.columns)
+            columns.append(c.name);
+        QCOMPARE(read->columns, columns);
+        QCOMPARE(read->rows.size(), t.rows.size());
+        for (qsizetype r = 0; r < t.rows.size(); ++r) {
+            for (qsizetype c = 0; c < t.columns.size(); ++c) {
+                if (read->rows[r][c] != t.rows[r][c])
+                    QFAIL(qPrintable(QStringLiteral("%1 row %2 column %3: read %4, wrote %5")
+                                         .arg(t.name)
+                                         .arg(r + 1)
+                                         .arg(t.columns[c].name, describe(read->rows[r][c]),
+                                              describe(t.rows[r][c]))));
+            }
+        }
+    }
+}
+
+void TestMdbWriter::writesDeterministically()
+{
+    QFETCH(DatabaseSpec, spec);
+    const QByteArray first = region::writeDatabase(spec);
+    QVERIFY(!first.isEmpty());
+    QCOMPARE(region::writeDatabase(spec), first);
+    const int pageSize = spec.format == JetFormat::Jet4 ? 4096 : 2048;
+    QCOMPARE(first.size() % pageSize, 0);
+}
+
+void TestMdbWriter::headerNamesTheFormat_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("version");
+    QTest::addColumn<int>("sortOrder");
+    QTest::newRow("jet4") << int(JetFormat::Jet4) << "JET4" << 0x0409; // General
+    QTest::newRow("jet3") << int(JetFormat::Jet3) << "JET3" << 0x0804; // Chinese PRC
+}
+
+void TestMdbWriter::headerNamesTheFormat()
+{
+    QFETCH(int, format);
+    QFETCH(QString, version);
+    QFETCH(int, sortOrder);
+    DatabaseSpec spec;
+    spec.format = JetFormat(format);
+    spec.tables.append({"city", {{"code", 6}, {"name", 50}}, {{"110000", "北京市"}}});
+    const QString path = writeFixture(spec, QStringLiteral("header_") + version);
+    QVERIFY(!path.isEmpty());
+    QProcess ver;
+    ver.start(QStringLiteral("mdb-ver"), {path});
+    QVERIFY2(ver.waitForFinished(-1), "mdb-ver (package mdbtools) did not run");
+    QCOMPARE(ver.exitCode(), 0);
+    QCOMPARE(QString::fromUtf8(ver.readAllStandardOutput()).trimmed(), version);
+
+    const auto header = libmdbHeader(path);
+    QVERIFY(header);
+    QCOMPARE(header->jetVersion, format == int(JetFormat::Jet4) ? 1 : 0);
+    QCOMPARE(header->codePage, 936);
+    QCOMPARE(header->sortOrder, sortOrder);
+}
+
+void TestMdbWriter::encodesText_data()
+{
+    QTest::addColumn<int>("format");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QByteArray>("bytes");
+    const int jet4 = int(JetFormat::Jet4);
+    const int jet3 = int(JetFormat::Jet3);
+    QTest::newRow("ascii compressed") << jet4 << "Beijing" << QByteArray("\xff\xfe" "Beijing");
+    QTest::newRow("latin-1 compressed") << jet4 << "Zürich" << QByteArray("\xff\xfeZ\xfcrich");
+    QTest::newRow("chinese in UTF-16") << jet4 << "北京" << QByteArray("\x17\x53\xac\x4e", 4);
+    QTest::newRow("mixed in UTF-16") << jet4 << "a北" << QByteArray("a\0\x17\x53", 4);
+    QTest::newRow("too short to gain") << jet4 << "ab" << QByteArray("a\0b\0", 4);
+    QTest::newRow("empty") << jet4 << "" << QByteArray();
+    QTest::newRow("gbk") << jet3 << "北京市" << QByteArray("\xb1\xb1\xbe\xa9\xca\xd0");
+    QTest::newRow("gbk ascii") << jet3 << "Beijing" << QByteArray("Beijing");
+}
+
+void TestMdbWriter::encodesText()
+{
+    QFETCH(int, format);
+    QFETCH(QString, text);
+    QFETCH(QByteArray, bytes);
+    QString error;
+    const auto f = region::detail::formatOf(JetFormat(format));
+    const auto encoded = region::detail::encodeText(f, 936, text, &error);
+    QVERIFY2(encoded, qPrintable(error));
+    QCOMPARE(*encoded, bytes);
+
+    // And that is how the value sits in the file.
+    DatabaseSpec spec;
+    spec.format = JetFormat(format);
+    spec.tables.append({"city", {{"name", 50}}, {{text}}});
+    const QByteArray file = region::writeDatabase(spec, &error);
+    QVERIFY2(!file.isEmpty(), qPrintable(error));
+    if (!bytes.isEmpty())
+        QVERIFY(file.contains(bytes));
+}
+
+void TestMdbWriter::refusesWhatItCannotStore_data()
+{
+    QTest::addColumn<DatabaseSpec>("spec");
+    QTest::addColumn<QString>("message");
+    auto one = [](TableSpec table, JetFormat format = JetFormat::Jet4) {
+        DatabaseSpec spec;
+        spec.format = format;
+        spec.tables.append(table);
+        return spec;
+    };
+    const QList<region::TextColumn> cols{{"code", 6}, {"name", 10}};
+    QTest::newRow("text too long") << one({"city", cols, {{"1100000", "x"}}})
+                                   << "table \"city\" row 1 column \"code\": text longer than 6";
+    QTest::newRow("gbk bytes too long")
+        << one({"city", cols, {{"1", "北京市北京市"}}}, JetFormat::Jet3)
+        << "row 1 column \"name\": text longer than 10";
+    QTest::newRow("not in code page") << one({"city", cols, {{"1", "😀"}}}, JetFormat::Jet3)
+                                      << "code page 936 cannot represent";
+    QTest::newRow("cell count") << one({"city", cols, {{"1", "a"}, {"2"}}})
+                                << "row 2: 1 cells for 2 columns";
+    QTest::newRow("byte order mark first") << one({"city", cols, {{"1", QChar(0xfeff) + QStringLiteral("x")}}})
+                                           << "must not start with U+FEFF";
+    QTest::newRow("column length") << one({"city", {{"code", 256}}, {}})
+                                   << "column \"code\" length must be 1 to 255";
+    QTest::newRow("duplicate column") << one({"city", {{"code", 6}, {"CODE", 6}}, {}})
+                                      << "duplicate column \"CODE\"";
+    QTest::newRow("no columns") << one({"city", {}, {}}) << "has no columns";
+    QTest::newRow("empty table name") << one({"", cols, {}}) << "a table has an empty name";
+    QTest::newRow("catalog name") << one({"MSysObjects", cols, {}})
+                                  << "duplicate table name \"MSysObjects\"";
+    {
+        DatabaseSpec twice = one({"city", cols, {}});
+        twice.tables.append({"City", cols, {}});
+        QTest::newRow("duplicate table") << twice << "duplicate table name \"City\"";
+    }
+    {
+        TableSpec wide{"wide", {}, {{}}};
+        for (int c = 0; c < 9; ++c) {
+            wide.columns.append({QStringLiteral("c%1").arg(c), 255});
+            wide.rows[0].append(QString(255, QLatin1Char('w')));
+        }
+        QTest::newRow("row too large") << one(wide, JetFormat::Jet3) << "does not fit a page";
+    }
+}
+
+void TestMdbWriter::refusesWhatItCannotStore()
+{
+    QFETCH(DatabaseSpec, spec);
+    QFETCH(QString, message);
+    QString error;
+    QVERIFY(region::writeDatabase(spec, &error).isEmpty());
+    QVERIFY2(error.contains(message), qPrintable(error));
+}
+
+void TestMdbWriter::keepsTheOldFileOnFailure()
+{
+    const QString path = dir.filePath("kept.mdb");
+    {
+        QFile old(path);
+        QVERIFY(old.open(QIODevice::WriteOnly));
+        old.write("previous contents");
+    }
+    DatabaseSpec bad;
+    bad.tables.append({"city", {{"code", 6}}, {{"far too long"}}});
+    QString error;
+    QVERIFY(!region::writeDatabaseFile(path, bad, &error));
+    QVERIFY(!error.isEmpty());
+    QFile old(path);
+    QVERIFY(old.open(QIODevice::ReadOnly));
+    QCOMPARE(old.readAll(), QByteArray("previous contents"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden).filter("kept").size(), 1);
+}
+
+QTEST_GUILESS_MAIN(TestMdbWriter)
+#include "tst_mdbwriter.moc"

@@ -1,0 +1,156 @@
+// The writer's databases as mdb-reader, a JavaScript reader sharing no code
+// with libmdb, sees them: the same tables, columns and rows as written and
+// as libmdb reads.
+#include "fixtures.h"
+#include "libmdbreader.h"
+
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using region::Cell;
+using region::DatabaseSpec;
+using region::JetFormat;
+using region::TableSpec;
+
+Q_DECLARE_METATYPE(region::DatabaseSpec)
+
+namespace {
+
+std::optional<QJsonObject> readWithMdbReader(const QString &path)
+{
+    QProcess node;
+    node.start(QStringLiteral(NODE_PATH), {QStringLiteral(READ_MDB_SCRIPT), path});
+    if (!node.waitForFinished(-1) || node.exitStatus() != QProcess::NormalExit
+        || node.exitCode() != 0) {
+        qWarning().noquote() << node.readAllStandardError();
+        return std::nullopt;
+    }
+    const QJsonDocument doc = QJsonDocument::fromJson(node.readAllStandardOutput());
+    if (!doc.isObject())
+        return std::nullopt;
+    return doc.object();
+}
+
+Cell cell(const QJsonValue &v)
+{
+    return v.isNull() ? Cell() : Cell(v.toString());
+}
+
+bool isAscii(const QString &s)
+{
+    for (QChar c : s) {
+        if (c.unicode() > 0x7f)
+            return false;
+    }
+    return true;
+}
+
+QString describe(const Cell &c)
+{
+    return c ? QLatin1Char('"') + *c + QLatin1Char('"') : QStringLiteral("NULL");
+}
+
+} // namespace
+
+class TestWriterJs : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY(dir.isValid()); }
+    void matchesInputAndLibmdb_data();
+    void matchesInputAndLibmdb();
+    void bundledDatabaseMatchesCsv();
+
+private:
+    QTemporaryDir dir;
+};
+
+void TestWriterJs::matchesInputAndLibmdb_data()
+{
+    QTest::addColumn<DatabaseSpec>("spec");
+    for (const Fixture &f : writerFixtures())
+        QTest::newRow(f.name) << f.spec;
+}
+
+void TestWriterJs::matchesInputAndLibmdb()
+{
+    QFETCH(DatabaseSpec, spec);
+    const QString path = dir.filePath(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_')
+                                      + ".mdb");
+    QString error;
+    QVERIFY2(region::writeDatabaseFile(path, spec, &error), qPrintable(error));
+    const auto js = readWithMdbReader(path);
+    QVERIFY(js);
+
+    QStringList names;
+    for (const TableSpec &t : spec.tables)
+        names.append(t.name);
+    QCOMPARE(js->value("names").toVariant().toStringList(), names);
+    if (spec.format == JetFormat::Jet4)
+        QCOMPARE(js->value("sortOrder").toObject().value("value").toInt(), 1033);
+
+    // mdb-reader decodes Jet 3 text as Windows-1252 whatever the code page:
+    // there only ASCII values can be compared exactly.
+    const bool exact = spec.format == JetFormat::Jet4;
+    for (const TableSpec &t : spec.tables) {
+        const QJsonObject table = js->value("tables").toObject().value(t.name).toObject();
+        QStringList columns;
+        for (const auto &c : t.columns)
+            columns.append(c.name);
+        QCOMPARE(table.value("columns").toVariant().toStringList(), columns);
+        QCOMPARE(table.value("rowCount").toInt(), t.rows.size());
+        const QJsonArray rows = table.value("rows").toArray();
+        QCOMPARE(rows.size(), t.rows.size());
+        const auto libmdb = libmdbReadTable(path, t.name);
+        QVERIFY(libmdb);
+        for (qsizetype r = 0; r < t.rows.size(); ++r) {
+            const QJsonArray row = rows[r].toArray();
+            for (qsizetype c = 0; c < t.columns.size(); ++c) {
+                const Cell read = cell(row[c]);
+                const Cell &written = t.rows[r][c];
+                const bool same = exact || !written || isAscii(*written)
+                    ? read == written
+                    : read.has_value();
+                if (!same)
+                    QFAIL(qPrintable(QStringLiteral("%1 row %2 column %3: mdb-reader %4, wrote %5")
+                                         .arg(t.name)
+                                         .arg(r + 1)
+                                         .arg(t.columns[c].name, describe(read), describe(written))));
+                if (exact && read != libmdb->rows[r][c])
+                    QFAIL(qPrintable(QStringLiteral("%1 row %2 column %3: mdb-reader %4, libmdb %5")
+                                         .arg(t.name)
+                                         .arg(r + 1)
+                                         .arg(t.columns[c].name, describe(read),
+                                              describe(libmdb->rows[r][c]))));
+            }
+        }
+    }
+}
+
+void TestWriterJs::bundledDatabaseMatchesCsv()
+{
+    QFile csvFile(QStringLiteral(REGIONS_CSV));
+    QVERIFY(csvFile.open(QIODevice::ReadOnly));
+    QStringList lines = QString::fromUtf8(csvFile.readAll()).split(u'\n', Qt::SkipEmptyParts);
+    QCOMPARE(lines.takeFirst(), QStringLiteral("code,name"));
+    QCOMPARE(lines.size(), 7040);
+
+    const auto js = readWithMdbReader(QStringLiteral(BUNDLED_MDB));
+    QVERIFY(js);
+    QCOMPARE(js->value("names").toVariant().toStringList(), QStringList{"city"});
+    const QJsonObject city = js->value("tables").toObject().value("city").toObject();
+    QCOMPARE(city.value("columns").toVariant().toStringList(), QStringList({"code", "name"}));
+    const QJsonArray rows = city.value("rows").toArray();
+    QStringList read;
+    for (const QJsonValue &row : rows)
+        read.append(row[0].toString() + u',' + row[1].toString());
+    QCOMPARE(read, lines);
+}
+
+QTEST_GUILESS_MAIN(TestWriterJs)
+#include "tst_writer_js.moc"
