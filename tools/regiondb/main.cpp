@@ -4,6 +4,7 @@
 #include "regionscsv.h"
 
 #include "mdbwriter.h"
+#include "regionlookup.h"
 
 #include <QCoreApplication>
 #include <QStringList>
@@ -33,6 +34,9 @@ const char *const helpText =
     "                              error leaves an existing OUTPUT.mdb unchanged.\n"
     "  list FILE.mdb               Print the rows of table \"city\" in stored order,\n"
     "                              as code,name lines.\n"
+    "  lookup FILE.mdb NUMBER      Print the province, city and county names the\n"
+    "                              query window shows for an identity number (or\n"
+    "                              a region code), one labelled line each.\n"
     "  --help                      Show this text.\n"
     "\n"
     "CSV format: UTF-8 text, one region a line as a six-digit code, a comma and\n"
@@ -91,6 +95,33 @@ int runList(const QStringList &args)
     return 0;
 }
 
+// The window's three lookups, through the same keys and lookup it uses.
+int runLookup(const QStringList &args)
+{
+    if (args.size() != 2)
+        return usageError(QStringLiteral("lookup takes FILE.mdb and NUMBER"));
+    std::unique_ptr<region::Connection> cn;
+    std::unique_ptr<region::Recordset> rs;
+    const QString &number = args[1];
+    const struct {
+        const char *label;
+        QString key;
+    } levels[] = {{"province", region::provinceKey(number)},
+                  {"city", region::cityKey(number)},
+                  {"county", region::countyKey(number)}};
+    QTextStream out(stdout);
+    for (const auto &level : levels) {
+        const region::LookupResult r = region::lookupName(cn, rs, args[0], level.key);
+        if (r.status != region::LookupStatus::Found && r.status != region::LookupStatus::NotFound) {
+            out.flush();
+            QTextStream(stderr) << args[0] << ": " << region::describe(r.status) << '\n';
+            return 1;
+        }
+        out << level.label << ' ' << level.key << ": " << r.name << '\n';
+    }
+    return 0;
+}
+
 struct Command {
     const char *name;
     std::function<int(const QStringList &)> run;
@@ -112,6 +143,7 @@ int main(int argc, char **argv)
     const Command commands[] = {
         {"write", runWrite},
         {"list", runList},
+        {"lookup", runLookup},
     };
     for (const Command &c : commands) {
         if (command == QLatin1StringView(c.name))
