@@ -49,6 +49,11 @@ std::optional<identity::KeyCode> classicKeyCode(const QKeyEvent &event)
         if (event.matches(shortcut))
             return std::nullopt;
     }
+    // A character the keyboard map has no key for (composed or remapped
+    // input) arrives as an unknown key; only its text tells what it types.
+    if ((event.key() == Qt::Key_unknown || event.key() == 0) && !event.text().isEmpty()
+        && event.text().at(0).isPrint())
+        return static_cast<identity::KeyCode>(event.text().at(0).unicode());
     return classicKeyCode(event.key(), event.modifiers());
 }
 

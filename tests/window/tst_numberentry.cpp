@@ -113,6 +113,10 @@ void TestNumberEntry::keyFilter()
     h.clickInto(h.oldNo());
     QTest::keyClicks(h.oldNo(), typed);
     QCOMPARE(h.oldNo()->text(), shown);
+    // A character the keyboard map has no key for meets the filter too.
+    QKeyEvent composed(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QStringLiteral("é"));
+    QCoreApplication::sendEvent(h.oldNo(), &composed);
+    QCOMPARE(h.oldNo()->text(), shown);
     // Enter and Esc are refused keys too: they press nothing.
     QSignalSpy clicks(h.button("Command1"), &QPushButton::clicked);
     QTest::keyClick(h.oldNo(), Qt::Key_Return);
