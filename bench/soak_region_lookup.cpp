@@ -1,0 +1,81 @@
+// Repeats the window's query (three lookups) on a database and reports the
+// open descriptors and resident memory before and after, for runs under
+// valgrind --leak-check=full or a sanitizer build:
+//   soak_region_lookup [QUERIES] [FILE.mdb]
+// Without a file, the national table is written from data/regions.csv.
+
+#include "mdbwriter.h"
+#include "regionlookup.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+int openDescriptors()
+{
+    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::System | QDir::Files | QDir::NoDotAndDotDot).size());
+}
+
+long residentKiB()
+{
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith("VmRSS:"))
+            return line.mid(6).trimmed().split(' ').value(0).toLong();
+    }
+    return -1;
+}
+
+QString writeNational(const QTemporaryDir &dir)
+{
+    QFile csv(QStringLiteral(QUVEXA_REGIONS_CSV));
+    if (!csv.open(QIODevice::ReadOnly | QIODevice::Text))
+        return QString();
+    csv.readLine();
+    region::TableSpec city{QStringLiteral("city"), {{QStringLiteral("code"), 6}, {QStringLiteral("name"), 60}}, {}};
+    while (!csv.atEnd()) {
+        const QString line = QString::fromUtf8(csv.readLine()).trimmed();
+        const qsizetype comma = line.indexOf(QLatin1Char(','));
+        city.rows.append({line.left(comma), line.mid(comma + 1)});
+    }
+    const QString file = dir.filePath(QStringLiteral("sfzq6.mdb"));
+    return region::writeDatabaseFile(file, {region::JetFormat::Jet4, 936, {city}}) ? file : QString();
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const int queries = argc > 1 ? std::atoi(argv[1]) : 10000;
+    QTemporaryDir dir;
+    const QString db = argc > 2 ? QString::fromLocal8Bit(argv[2]) : writeNational(dir);
+    const QString numbers[] = {QStringLiteral("110105199001011234"), QStringLiteral("820000200001010000"),
+                               QStringLiteral("990101200001010000")};
+    std::unique_ptr<region::Connection> cn;
+    std::unique_ptr<region::Recordset> rs;
+    auto query = [&](const QString &number) {
+        region::lookupName(cn, rs, db, region::provinceKey(number));
+        region::lookupName(cn, rs, db, region::cityKey(number));
+        region::lookupName(cn, rs, db, region::countyKey(number));
+    };
+    for (const QString &n : numbers)  // first-use set-up (iconv modules, options) out of the count
+        query(n);
+    const int fdBefore = openDescriptors();
+    const long rssBefore = residentKiB();
+    long rssAtTenth = rssBefore;
+    for (int i = 0; i < queries; ++i) {
+        query(numbers[i % 3]);
+        if (i == queries / 10)
+            rssAtTenth = residentKiB();
+    }
+    std::printf("queries %d, open descriptors %d -> %d, VmRSS KiB %ld -> %ld (after a tenth) -> %ld\n", queries,
+                fdBefore, openDescriptors(), rssBefore, rssAtTenth, residentKiB());
+    return openDescriptors() == fdBefore ? 0 : 1;
+}
