@@ -217,6 +217,13 @@ QByteArray writeDatabase(const DatabaseSpec &spec, QString *error)
         mapRows.append(usageMapRow(t.dataPages));
         mapRows.append(usageMapRow({}));
     }
+    for (const QByteArray &row : mapRows) {
+        // An inline bitmap covers about 32,000 pages (128 MB) in Jet 4.
+        if (row.size() > format.maxRowSize()) {
+            fail(error, QStringLiteral("database too large for its page usage maps"));
+            return {};
+        }
+    }
     const QList<QList<int>> mapsByPage = packRows(format, mapRows);
     QList<quint32> mapPages{1};
     mapPages.append(allocate(mapsByPage.size() - 1));

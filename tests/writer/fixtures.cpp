@@ -93,13 +93,14 @@ QList<Fixture> writerFixtures()
                  database({city({{"110000", "北京市"}, {"110000", "北京"}, {"110000", "北京市"}})})});
     {
         QList<TableSpec> tables;
-        for (int t = 0; t < 60; ++t) {
-            tables.append({QStringLiteral("t%1").arg(t, 2, 10, QLatin1Char('0')),
+        // Enough for the catalog to need several pages.
+        for (int t = 0; t < 200; ++t) {
+            tables.append({QStringLiteral("region_table_%1").arg(t, 3, 10, QLatin1Char('0')),
                            {{QStringLiteral("code"), 6}, {QStringLiteral("name"), 20}},
                            {{QStringLiteral("%1").arg(t, 6, 10, QLatin1Char('0')),
                              QStringLiteral("表%1").arg(t)}}});
         }
-        tables.insert(30, city({{"110000", "北京市"}}));
+        tables.insert(100, city({{"110000", "北京市"}}));
         list.append({"many tables", database(tables)});
     }
     {
