@@ -3,11 +3,15 @@
 // table or columns, hostile libmdb environment variables.
 
 #include "lookupfixtures.h"
+#include "jetguard.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTest>
+
+#include <algorithm>
+#include <cstring>
 
 #include <sys/stat.h>
 #include <sys/types.h>
@@ -65,9 +69,135 @@ enum class Damage {
     RowOffsetsOutOfPage, RowFieldOffsetsOutOfRow, MapPointsAtOtherPages,
 };
 
+
+// Gives the catalog row of table `city` a property blob (column LvProp),
+// which the writer leaves NULL, by rebuilding the catalog's data page.
+// Two blobs that send libmdb 1.0.0's catalog reader (mdb_read_catalog,
+// behind mdb_read_table_by_name) into endless loops:
+//  - ZeroLengthRecord: an inline blob whose first property record has
+//    length 0, so the record loop never advances;
+//  - SelfChain: a blob stored on "long value" rows whose next-row pointer
+//    names the row itself, so the reader appends it forever.
+enum class PropFault { ZeroLengthRecord, SelfChain };
+
+QByteArray withCatalogProperty(const QByteArray &file, PropFault fault)
+{
+    using namespace region::detail;
+    JetLayout layout;
+    if (checkHeader(file, &layout) != HeaderCheck::Ok || layout.jet3)
+        return {};
+    const std::optional<TableCheck> sys = checkTable(file, layout, 2);
+    if (!sys)
+        return {};
+    QList<RawColumn> columns = sys->columns;
+    std::stable_sort(columns.begin(), columns.end(),
+                     [](const RawColumn &a, const RawColumn &b) { return a.colNum < b.colNum; });
+    std::vector<CrackColumn> crack;
+    int nameCol = -1, propCol = -1;
+    for (const RawColumn &c : columns) {
+        const auto *n = reinterpret_cast<const uchar *>(c.name.constData());
+        if (jet4TextEquals(n, int(c.name.size()), u"Name", 4))
+            nameCol = int(crack.size());
+        if (jet4TextEquals(n, int(c.name.size()), u"LvProp", 6))
+            propCol = int(crack.size());
+        crack.push_back({c.colNum, c.varColNum, c.fixedOffset, c.size, c.fixed});
+    }
+    if (nameCol < 0 || propCol < 0 || crack[size_t(propCol)].fixed)
+        return {};
+
+    QByteArray out = file;
+    for (quint32 pg : sys->dataPages) {
+        auto *page = reinterpret_cast<uchar *>(out.data()) + qint64(pg) * kPage;
+        if (page[0] != 0x01 || le32(out, qint64(pg) * kPage + 4) != 2)
+            continue;
+        const int rows = dataPageRowCount(page, layout);
+        QList<QByteArray> rowBytes;
+        QList<int> flags;
+        int target = -1;
+        std::vector<FieldPos> pos(crack.size());
+        std::vector<unsigned> scratch;
+        for (int r = 0; r < rows; ++r) {
+            RowSlot slot;
+            if (!rowSlot(page, layout, r, &slot))
+                return {};
+            rowBytes.append(QByteArray(reinterpret_cast<const char *>(page + slot.start), slot.size));
+            flags.append((slot.deleted ? 0x4000 : 0) | (slot.overflow ? 0x8000 : 0));
+            if (slot.deleted || slot.overflow || !crackRow(page, layout, slot.start, slot.size, crack.data(),
+                                                          int(crack.size()), sys->numVarCols, pos.data(), scratch))
+                continue;
+            const FieldPos &n = pos[size_t(nameCol)];
+            if (!n.null && jet4TextEquals(page + n.start, n.size, u"city", 4))
+                target = r;
+        }
+        if (target < 0)
+            continue;
+
+        // The property blob: a 12-byte long-value header, then (inline) the
+        // data, or (SelfChain) a pointer to a long-value row that points at
+        // itself, stored as an extra, deleted-flagged row of this page so
+        // no table scan takes it for a catalog row.
+        const quint32 selfRow = (pg << 8) | quint32(rows);
+        QByteArray blob(12, '\0');
+        if (fault == PropFault::ZeroLengthRecord) {
+            QByteArray kkd("MR2", 4);
+            kkd.append(QByteArray(4, '\0'));          // record length 0
+            kkd.append(QByteArray("\x80\x00", 2));   // record type: names
+            put32(blob, 0, quint32(kkd.size()) | 0x80000000u);
+            blob.append(kkd);
+        } else {
+            put32(blob, 0, 64);  // multi-page long value
+            put32(blob, 4, selfRow);
+            QByteArray lval(4, '\0');
+            put32(lval, 0, selfRow);
+            lval.append(QByteArray("MR2\0....", 8));
+            rowBytes.append(lval);
+            flags.append(0x4000);
+        }
+
+        // Insert the blob as LvProp's value in the city row (Jet 4 row:
+        // variable data, then the offset table backwards from the end,
+        // then the variable count and the null mask).
+        QByteArray &row = rowBytes[target];
+        const int rowCols = int(uchar(row[0]) | uchar(row[1]) << 8);
+        const int bitmask = (rowCols + 7) / 8;
+        auto offsetAt = [&](const QByteArray &r, int i) { return int(r.size()) - 1 - bitmask - 3 - 2 * i; };
+        const int varCount = int(uchar(row[row.size() - 1 - bitmask - 1]) | uchar(row[row.size() - 1 - bitmask]) << 8);
+        const int v = crack[size_t(propCol)].varColNum;
+        if (v >= varCount)
+            return {};
+        const int at = int(uchar(row[offsetAt(row, v)]) | uchar(row[offsetAt(row, v) + 1]) << 8);
+        row.insert(at, blob);
+        for (int i = v + 1; i <= varCount; ++i) {
+            const int o = offsetAt(row, i);
+            put16(row, o, quint32(int(uchar(row[o]) | uchar(row[o + 1]) << 8) + int(blob.size())));
+        }
+        const int mask = int(row.size()) - bitmask;
+        const int bit = crack[size_t(propCol)].colNum;
+        row[mask + bit / 8] = char(uchar(row[mask + bit / 8]) | (1u << (bit % 8)));
+
+        // Lay the rows out again from the end of the page.
+        const int rco = layout.rowCountOffset;
+        const int tableEnd = rco + 2 + 2 * int(rowBytes.size());
+        int at2 = kPage;
+        std::memset(page + rco, 0, size_t(kPage - rco));
+        put16(out, qint64(pg) * kPage + rco, quint32(rowBytes.size()));
+        for (int r = 0; r < rowBytes.size(); ++r) {
+            at2 -= int(rowBytes[r].size());
+            if (at2 < tableEnd)
+                return {};
+            std::memcpy(page + at2, rowBytes[r].constData(), size_t(rowBytes[r].size()));
+            put16(out, qint64(pg) * kPage + rco + 2 + 2 * r, quint32(at2 | flags[r]));
+        }
+        put16(out, qint64(pg) * kPage + 2, quint32(at2 - tableEnd));
+        return out;
+    }
+    return {};
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Damage)
+Q_DECLARE_METATYPE(PropFault)
 
 class LookupFaults : public QObject {
     Q_OBJECT
@@ -252,6 +382,29 @@ private slots:
         QCOMPARE(console, QByteArray());
         for (int i = 0; i < names.size(); ++i)
             QVERIFY(statuses[i] == LookupStatus::Found || names[i].isEmpty());
+    }
+
+    // Catalog property blobs that hang libmdb's catalog reader: the lookup
+    // never reads properties, so it finds the names as in a clean file.
+    void catalogPropertyFaults_data()
+    {
+        QTest::addColumn<PropFault>("fault");
+        QTest::newRow("property record of length 0") << PropFault::ZeroLengthRecord;
+        QTest::newRow("self-referential property chain") << PropFault::SelfChain;
+    }
+    void catalogPropertyFaults()
+    {
+        QFETCH(PropFault, fault);
+        const QByteArray patched = withCatalogProperty(m_goodBytes, fault);
+        QVERIFY(!patched.isEmpty());
+        QVERIFY(patched != m_goodBytes);
+        const QString path = writeBytes(patched);
+        fixtures::Names names;
+        QCOMPARE(fixtures::captureConsole([&] { names = fixtures::query(path, QStringLiteral("110105")); }),
+                 QByteArray());
+        QCOMPARE(names.province, QStringLiteral("区0"));
+        QCOMPARE(names.city, QStringLiteral("区100"));
+        QCOMPARE(names.county, QStringLiteral("区105"));
     }
 
     void tableProblems_data()
