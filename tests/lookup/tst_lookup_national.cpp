@@ -52,10 +52,16 @@ private slots:
         QFETCH(QString, province);
         QFETCH(QString, city);
         QFETCH(QString, county);
-        const fixtures::Names n = fixtures::query(m_db, number);
-        QCOMPARE(n.province, province);
-        QCOMPARE(n.city, city);
-        QCOMPARE(n.county, county);
+        QStringList databases{m_db};
+#ifdef QUVEXA_BUNDLED_MDB
+        databases << QStringLiteral(QUVEXA_BUNDLED_MDB);  // as the build bundles it
+#endif
+        for (const QString &db : databases) {
+            const fixtures::Names n = fixtures::query(db, number);
+            QCOMPARE(n.province, province);
+            QCOMPARE(n.city, city);
+            QCOMPARE(n.county, county);
+        }
     }
 
     // Every code of the table finds the name of its first row.
