@@ -76,21 +76,21 @@ bool checkName(const QString &what, const QString &name, QString *error)
     return true;
 }
 
-bool prepareUserTable(const Format &format, quint16 codePage, const TableSpec &spec, Table *out,
+bool prepareUserTable(const Format &format, quint16 codePage, const TableSpec &input, Table *out,
                       QString *error)
 {
-    const QString where = QStringLiteral("table \"%1\"").arg(spec.name);
-    if (!checkName(QStringLiteral("a table"), spec.name, error))
+    const QString where = QStringLiteral("table \"%1\"").arg(input.name);
+    if (!checkName(QStringLiteral("a table"), input.name, error))
         return false;
-    if (spec.columns.isEmpty())
+    if (input.columns.isEmpty())
         return fail(error, where + QStringLiteral(" has no columns"));
-    if (spec.columns.size() > maxColumns)
+    if (input.columns.size() > maxColumns)
         return fail(error, where + QStringLiteral(" has more than %1 columns").arg(maxColumns));
 
     QList<ColumnDef> columns;
     QSet<QString> seen;
     QString err;
-    for (const TextColumn &c : spec.columns) {
+    for (const TextColumn &c : input.columns) {
         if (!checkName(where + QStringLiteral(": a column"), c.name, error))
             return false;
         // Readers look columns up ignoring case.
@@ -109,16 +109,16 @@ bool prepareUserTable(const Format &format, quint16 codePage, const TableSpec &s
     }
     out->def.columns = numberColumns(columns);
 
-    for (int r = 0; r < spec.rows.size(); ++r) {
-        const QList<Cell> &cells = spec.rows[r];
+    for (int r = 0; r < input.rows.size(); ++r) {
+        const QList<Cell> &cells = input.rows[r];
         const QString at = where + QStringLiteral(" row %1").arg(r + 1);
-        if (cells.size() != spec.columns.size())
+        if (cells.size() != input.columns.size())
             return fail(error, at + QStringLiteral(": %1 cells for %2 columns")
                                         .arg(cells.size())
-                                        .arg(spec.columns.size()));
+                                        .arg(input.columns.size()));
         QList<Field> fields;
         for (int c = 0; c < cells.size(); ++c) {
-            const TextColumn &col = spec.columns[c];
+            const TextColumn &col = input.columns[c];
             if (!cells[c]) {
                 fields.append(std::nullopt);
                 continue;
@@ -138,7 +138,7 @@ bool prepareUserTable(const Format &format, quint16 codePage, const TableSpec &s
                                         .arg(row.size()));
         out->rows.append(row);
     }
-    out->def.rowCount = quint32(spec.rows.size());
+    out->def.rowCount = quint32(input.rows.size());
     return true;
 }
 
@@ -155,10 +155,10 @@ QList<QByteArray> catalogRows(const Format &format, const QList<Table> &tables)
 
 } // namespace
 
-QByteArray writeDatabase(const DatabaseSpec &spec, QString *error)
+QByteArray writeDatabase(const DatabaseSpec &database, QString *error)
 {
-    const Format format = formatOf(spec.format);
-    const TextSettings text{spec.codePage, sortOrderFor(format, spec.codePage)};
+    const Format format = formatOf(database.format);
+    const TextSettings text{database.codePage, sortOrderFor(format, database.codePage)};
     QString err;
 
     // tables[0] is the catalog itself, listed in its own rows.
@@ -168,19 +168,19 @@ QByteArray writeDatabase(const DatabaseSpec &spec, QString *error)
         catalog.def.system = true;
         catalog.def.columns = catalogColumns(format);
         for (const ColumnDef &c : catalog.def.columns)
-            catalog.def.encodedNames.append(*encodeName(format, spec.codePage, c.name, &err));
-        catalog.encodedName = *encodeText(format, spec.codePage, QStringLiteral("MSysObjects"), &err);
+            catalog.def.encodedNames.append(*encodeName(format, database.codePage, c.name, &err));
+        catalog.encodedName = *encodeText(format, database.codePage, QStringLiteral("MSysObjects"), &err);
     }
     QSet<QString> names{QStringLiteral("msysobjects")};
-    for (const TableSpec &t : spec.tables) {
+    for (const TableSpec &t : database.tables) {
         Table table;
-        if (!prepareUserTable(format, spec.codePage, t, &table, error))
+        if (!prepareUserTable(format, database.codePage, t, &table, error))
             return {};
         if (!insertUnique(names, t.name.toCaseFolded())) {
             fail(error, QStringLiteral("duplicate table name \"%1\"").arg(t.name));
             return {};
         }
-        const auto name = encodeText(format, spec.codePage, t.name, &err);
+        const auto name = encodeText(format, database.codePage, t.name, &err);
         if (!name) {
             fail(error, QStringLiteral("table \"%1\": name: ").arg(t.name) + err);
             return {};
@@ -261,10 +261,10 @@ QByteArray writeDatabase(const DatabaseSpec &spec, QString *error)
     return file;
 }
 
-bool writeDatabaseFile(const QString &path, const DatabaseSpec &spec, QString *error)
+bool writeDatabaseFile(const QString &path, const DatabaseSpec &database, QString *error)
 {
     QString err;
-    const QByteArray bytes = writeDatabase(spec, &err);
+    const QByteArray bytes = writeDatabase(database, &err);
     if (bytes.isEmpty())
         return fail(error, err);
     QSaveFile file(path);

@@ -36,13 +36,14 @@ struct DatabaseSpec {
     QList<TableSpec> tables;
 };
 
-// The whole database file. Identical specs give identical bytes. Returns an
-// empty array and sets *error when the spec cannot be stored (text too long
-// or not encodable, a row too large for a page, duplicate names, ...).
-QByteArray writeDatabase(const DatabaseSpec &spec, QString *error = nullptr);
+// The whole database file; the same description always gives the same
+// bytes. Returns an empty array and sets *error when the description cannot
+// be stored (text too long or not encodable, a row too large for a page,
+// duplicate names, ...).
+QByteArray writeDatabase(const DatabaseSpec &database, QString *error = nullptr);
 
 // Writes to a temporary file beside path and renames it into place, so a
 // failure leaves an existing file at path untouched.
-bool writeDatabaseFile(const QString &path, const DatabaseSpec &spec, QString *error = nullptr);
+bool writeDatabaseFile(const QString &path, const DatabaseSpec &database, QString *error = nullptr);
 
 } // namespace region

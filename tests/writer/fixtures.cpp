@@ -17,10 +17,10 @@ TableSpec city(const QList<QList<Cell>> &rows, int nameLength = 50)
 
 DatabaseSpec database(QList<TableSpec> tables, JetFormat format = JetFormat::Jet4)
 {
-    DatabaseSpec spec;
-    spec.format = format;
-    spec.tables = std::move(tables);
-    return spec;
+    DatabaseSpec db;
+    db.format = format;
+    db.tables = std::move(tables);
+    return db;
 }
 
 // Enough rows for dozens of data pages; names vary in length and script.

@@ -6,7 +6,7 @@
 
 struct Fixture {
     const char *name;
-    region::DatabaseSpec spec;
+    region::DatabaseSpec db;
 };
 
 QList<Fixture> writerFixtures();

@@ -43,15 +43,15 @@ private slots:
     void keepsTheOldFileOnFailure();
 
 private:
-    QString writeFixture(const DatabaseSpec &spec, const QString &name);
+    QString writeFixture(const DatabaseSpec &db, const QString &name);
     QTemporaryDir dir;
 };
 
-QString TestMdbWriter::writeFixture(const DatabaseSpec &spec, const QString &name)
+QString TestMdbWriter::writeFixture(const DatabaseSpec &db, const QString &name)
 {
     const QString path = dir.filePath(QString(name).replace(u' ', u'_') + ".mdb");
     QString error;
-    if (!region::writeDatabaseFile(path, spec, &error)) {
+    if (!region::writeDatabaseFile(path, db, &error)) {
         qWarning() << error;
         return {};
     }
@@ -60,25 +60,25 @@ QString TestMdbWriter::writeFixture(const DatabaseSpec &spec, const QString &nam
 
 void TestMdbWriter::readsBackThroughLibmdb_data()
 {
-    QTest::addColumn<DatabaseSpec>("spec");
+    QTest::addColumn<DatabaseSpec>("db");
     for (const Fixture &f : writerFixtures())
-        QTest::newRow(f.name) << f.spec;
+        QTest::newRow(f.name) << f.db;
 }
 
 void TestMdbWriter::readsBackThroughLibmdb()
 {
-    QFETCH(DatabaseSpec, spec);
-    const QString path = writeFixture(spec, QString::fromLatin1(QTest::currentDataTag()));
+    QFETCH(DatabaseSpec, db);
+    const QString path = writeFixture(db, QString::fromLatin1(QTest::currentDataTag()));
     QVERIFY(!path.isEmpty());
 
     QStringList expectedNames;
-    for (const TableSpec &t : spec.tables)
+    for (const TableSpec &t : db.tables)
         expectedNames.append(t.name);
     const auto names = libmdbTableNames(path);
     QVERIFY(names);
     QCOMPARE(*names, expectedNames);
 
-    for (const TableSpec &t : spec.tables) {
+    for (const TableSpec &t : db.tables) {
         const auto read = libmdbReadTable(path, t.name);
         QVERIFY2(read, qPrintable(t.name));
         QStringList columns;
@@ -101,11 +101,11 @@ void TestMdbWriter::readsBackThroughLibmdb()
 
 void TestMdbWriter::writesDeterministically()
 {
-    QFETCH(DatabaseSpec, spec);
-    const QByteArray first = region::writeDatabase(spec);
+    QFETCH(DatabaseSpec, db);
+    const QByteArray first = region::writeDatabase(db);
     QVERIFY(!first.isEmpty());
-    QCOMPARE(region::writeDatabase(spec), first);
-    const int pageSize = spec.format == JetFormat::Jet4 ? 4096 : 2048;
+    QCOMPARE(region::writeDatabase(db), first);
+    const int pageSize = db.format == JetFormat::Jet4 ? 4096 : 2048;
     QCOMPARE(first.size() % pageSize, 0);
 }
 
@@ -123,10 +123,10 @@ void TestMdbWriter::headerNamesTheFormat()
     QFETCH(int, format);
     QFETCH(QString, version);
     QFETCH(int, sortOrder);
-    DatabaseSpec spec;
-    spec.format = JetFormat(format);
-    spec.tables.append({"city", {{"code", 6}, {"name", 50}}, {{"110000", "北京市"}}});
-    const QString path = writeFixture(spec, QStringLiteral("header_") + version);
+    DatabaseSpec db;
+    db.format = JetFormat(format);
+    db.tables.append({"city", {{"code", 6}, {"name", 50}}, {{"110000", "北京市"}}});
+    const QString path = writeFixture(db, QStringLiteral("header_") + version);
     QVERIFY(!path.isEmpty());
     QProcess ver;
     ver.start(QStringLiteral("mdb-ver"), {path});
@@ -170,10 +170,10 @@ void TestMdbWriter::encodesText()
     QCOMPARE(*encoded, bytes);
 
     // And that is how the value sits in the file.
-    DatabaseSpec spec;
-    spec.format = JetFormat(format);
-    spec.tables.append({"city", {{"name", 50}}, {{text}}});
-    const QByteArray file = region::writeDatabase(spec, &error);
+    DatabaseSpec db;
+    db.format = JetFormat(format);
+    db.tables.append({"city", {{"name", 50}}, {{text}}});
+    const QByteArray file = region::writeDatabase(db, &error);
     QVERIFY2(!file.isEmpty(), qPrintable(error));
     if (!bytes.isEmpty())
         QVERIFY(file.contains(bytes));
@@ -181,13 +181,13 @@ void TestMdbWriter::encodesText()
 
 void TestMdbWriter::refusesWhatItCannotStore_data()
 {
-    QTest::addColumn<DatabaseSpec>("spec");
+    QTest::addColumn<DatabaseSpec>("db");
     QTest::addColumn<QString>("message");
     auto one = [](TableSpec table, JetFormat format = JetFormat::Jet4) {
-        DatabaseSpec spec;
-        spec.format = format;
-        spec.tables.append(table);
-        return spec;
+        DatabaseSpec db;
+        db.format = format;
+        db.tables.append(table);
+        return db;
     };
     const QList<region::TextColumn> cols{{"code", 6}, {"name", 10}};
     QTest::newRow("text too long") << one({"city", cols, {{"1100000", "x"}}})
@@ -226,10 +226,10 @@ void TestMdbWriter::refusesWhatItCannotStore_data()
 
 void TestMdbWriter::refusesWhatItCannotStore()
 {
-    QFETCH(DatabaseSpec, spec);
+    QFETCH(DatabaseSpec, db);
     QFETCH(QString, message);
     QString error;
-    QVERIFY(region::writeDatabase(spec, &error).isEmpty());
+    QVERIFY(region::writeDatabase(db, &error).isEmpty());
     QVERIFY2(error.contains(message), qPrintable(error));
 }
 

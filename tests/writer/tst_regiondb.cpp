@@ -221,9 +221,9 @@ void TestRegionDb::listRejectsWhatItCannotRead_data()
     QTest::addColumn<QString>("message");
 
     auto database = [](region::TableSpec table) {
-        region::DatabaseSpec spec;
-        spec.tables.append(table);
-        return region::writeDatabase(spec);
+        region::DatabaseSpec db;
+        db.tables.append(table);
+        return region::writeDatabase(db);
     };
     QTest::newRow("missing") << QByteArray() << "cannot read the file";
     QTest::newRow("text file") << QByteArray("code,name\n110000,北京市\n")

@@ -72,32 +72,32 @@ private:
 
 void TestWriterJs::matchesInputAndLibmdb_data()
 {
-    QTest::addColumn<DatabaseSpec>("spec");
+    QTest::addColumn<DatabaseSpec>("db");
     for (const Fixture &f : writerFixtures())
-        QTest::newRow(f.name) << f.spec;
+        QTest::newRow(f.name) << f.db;
 }
 
 void TestWriterJs::matchesInputAndLibmdb()
 {
-    QFETCH(DatabaseSpec, spec);
+    QFETCH(DatabaseSpec, db);
     const QString path = dir.filePath(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_')
                                       + ".mdb");
     QString error;
-    QVERIFY2(region::writeDatabaseFile(path, spec, &error), qPrintable(error));
+    QVERIFY2(region::writeDatabaseFile(path, db, &error), qPrintable(error));
     const auto js = readWithMdbReader(path);
     QVERIFY(js);
 
     QStringList names;
-    for (const TableSpec &t : spec.tables)
+    for (const TableSpec &t : db.tables)
         names.append(t.name);
     QCOMPARE(js->value("names").toVariant().toStringList(), names);
-    if (spec.format == JetFormat::Jet4)
+    if (db.format == JetFormat::Jet4)
         QCOMPARE(js->value("sortOrder").toObject().value("value").toInt(), 1033);
 
     // mdb-reader decodes Jet 3 text as Windows-1252 whatever the code page:
     // there only ASCII values can be compared exactly.
-    const bool exact = spec.format == JetFormat::Jet4;
-    for (const TableSpec &t : spec.tables) {
+    const bool exact = db.format == JetFormat::Jet4;
+    for (const TableSpec &t : db.tables) {
         const QJsonObject table = js->value("tables").toObject().value(t.name).toObject();
         QStringList columns;
         for (const auto &c : t.columns)

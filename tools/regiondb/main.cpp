@@ -72,9 +72,9 @@ int runWrite(const QStringList &args)
                            {}};
     for (const RegionRow &r : regions)
         city.rows.append({r.code, r.name});
-    region::DatabaseSpec spec;
-    spec.tables.append(city);
-    if (!region::writeDatabaseFile(args[1], spec, &error)) {
+    region::DatabaseSpec db;
+    db.tables.append(city);
+    if (!region::writeDatabaseFile(args[1], db, &error)) {
         err << args[1] << ": cannot write: " << error << '\n';
         return 1;
     }
