@@ -4,7 +4,7 @@
 #include <cstring>
 #include <vector>
 
-namespace region::detail {
+namespace region::jetguard {
 
 namespace {
 
@@ -463,4 +463,4 @@ bool jet4TextEquals(const uchar *data, int size, const char16_t *key, int keyLen
     return true;
 }
 
-} // namespace region::detail
+} // namespace region::jetguard

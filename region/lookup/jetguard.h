@@ -15,7 +15,7 @@
 #include <optional>
 #include <vector>
 
-namespace region::detail {
+namespace region::jetguard {
 
 // Per-format constants, as libmdb's MdbJet3Constants / MdbJet4Constants.
 struct JetLayout {
@@ -111,4 +111,4 @@ bool crackRow(const uchar *page, const JetLayout &layout, int rowStart, int rowS
 // toggling between one- and two-byte runs. keyUtf16 is the key in UTF-16.
 bool jet4TextEquals(const uchar *data, int size, const char16_t *key, int keyLength);
 
-} // namespace region::detail
+} // namespace region::jetguard

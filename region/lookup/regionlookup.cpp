@@ -21,10 +21,10 @@
 
 namespace region {
 
-using detail::CrackColumn;
-using detail::FieldPos;
-using detail::JetLayout;
-using detail::TableCheck;
+using jetguard::CrackColumn;
+using jetguard::FieldPos;
+using jetguard::JetLayout;
+using jetguard::TableCheck;
 
 namespace {
 
@@ -160,7 +160,7 @@ std::unique_ptr<Connection> Connection::open(const QString &dbFile, LookupStatus
     if (!bytes)
         return nullptr;
     impl->bytes = std::move(*bytes);
-    if (detail::checkHeader(impl->bytes, &impl->layout) != detail::HeaderCheck::Ok)
+    if (jetguard::checkHeader(impl->bytes, &impl->layout) != jetguard::HeaderCheck::Ok)
         return nullptr;
     {
         LibmdbEnvironment env;
@@ -215,7 +215,7 @@ struct Recordset::Impl {
     bool load(Connection::Impl &conn, quint32 tdefPage, const char *name, int objectType)
     {
         cn = &conn;
-        std::optional<TableCheck> checked = detail::checkTable(conn.bytes, conn.layout, tdefPage);
+        std::optional<TableCheck> checked = jetguard::checkTable(conn.bytes, conn.layout, tdefPage);
         if (!checked)
             return false;
         check = std::move(*checked);
@@ -260,18 +260,18 @@ struct Recordset::Impl {
             // own scan skips them too (with a warning we do not want).
             if (page[0] != 0x01 || mdb_get_int32(const_cast<uchar *>(page), 4) != long(check.tdefPage))
                 continue;
-            const int rows = detail::dataPageRowCount(page, layout);
+            const int rows = jetguard::dataPageRowCount(page, layout);
             if (rows < 0)
                 return Walk::Corrupt;
             for (int r = 0; r < rows; ++r) {
-                detail::RowSlot slot;
-                if (!detail::rowSlot(page, layout, r, &slot))
+                jetguard::RowSlot slot;
+                if (!jetguard::rowSlot(page, layout, r, &slot))
                     return Walk::Corrupt;
                 // Overflow slots point at a row stored elsewhere, which
                 // libmdb cannot follow either.
                 if (slot.deleted || slot.overflow || slot.size == 0)
                     continue;
-                if (!detail::crackRow(page, layout, slot.start, slot.size, crack.data(),
+                if (!jetguard::crackRow(page, layout, slot.start, slot.size, crack.data(),
                                       int(crack.size()), table->num_var_cols, positions.data(),
                                       offsets))
                     return Walk::Corrupt;
@@ -427,7 +427,7 @@ LookupResult Recordset::findFirst(const QString &key)
             return false;
         const bool equal = conn.layout.jet3
             ? size == jet3Key.size() && std::memcmp(storedCode, jet3Key.constData(), size_t(size)) == 0
-            : detail::jet4TextEquals(storedCode, size, key16, keyLength);
+            : jetguard::jet4TextEquals(storedCode, size, key16, keyLength);
         if (!equal)
             return false;
         // The match: libmdb splits the row and converts its name.

@@ -82,7 +82,7 @@ enum class PropFault { ZeroLengthRecord, SelfChain };
 
 QByteArray withCatalogProperty(const QByteArray &file, PropFault fault)
 {
-    using namespace region::detail;
+    using namespace region::jetguard;
     JetLayout layout;
     if (checkHeader(file, &layout) != HeaderCheck::Ok || layout.jet3)
         return {};
