@@ -61,6 +61,22 @@ struct FormHarness {
         QTest::keyClick(oldNo(), Qt::Key_Tab);
     }
 
+    // Types a number into OldNo and presses the query button with the mouse,
+    // the focus moving out of the box on the way.
+    void typeAndQuery(const QString &typed) const
+    {
+        clickInto(oldNo());
+        QTest::keyClicks(oldNo(), typed);
+        QTest::mouseClick(button("Command1"), Qt::LeftButton);
+    }
+
+    // What a query shows: province, city, county, birth date, sex, status.
+    QStringList results() const
+    {
+        return {combo("cSheng")->currentText(), combo("cShi")->currentText(), combo("cXian")->currentText(),
+                edit("Borth")->text(), edit("Sex")->text(), status()};
+    }
+
     // Puts text into OldNo the way pasting does (the key filter never sees
     // pasted text) and leaves the box with Tab.
     void paste(const QString &text) const

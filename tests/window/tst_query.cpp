@@ -5,7 +5,6 @@
 #include "formharness.h"
 #include "mdbwriter.h"
 
-#include <QSignalSpy>
 
 namespace {
 
@@ -119,16 +118,8 @@ void TestQuery::query()
     else if (database == u"bundled")
         QVERIFY2(QFile::exists(h.form->dbFile()), "the bundled database is built beside the tests");
 
-    h.clickInto(h.oldNo());
-    QTest::keyClicks(h.oldNo(), typed);
-    clickQuery(h);
-
-    QCOMPARE(h.combo("cSheng")->currentText(), names[0]);
-    QCOMPARE(h.combo("cShi")->currentText(), names[1]);
-    QCOMPARE(h.combo("cXian")->currentText(), names[2]);
-    QCOMPARE(h.edit("Borth")->text(), birth);
-    QCOMPARE(h.edit("Sex")->text(), sex);
-    QCOMPARE(h.status(), kNotice);
+    h.typeAndQuery(typed);
+    QCOMPARE(h.results(), names + QStringList({birth, sex, kNotice}));
     if (askForData) {
         QCOMPARE(h.messages, QStringList{kImportData});
         // The notice is written only after the box was closed.
@@ -159,21 +150,17 @@ void TestQuery::wrongNumberThenClickRunsNoQuery()
     FormHarness h;
     QVERIFY(h.ready());
     QVERIFY(writeCityTable(h.databasePath(), kBeijing));
-    h.clickInto(h.oldNo());
-    QTest::keyClicks(h.oldNo(), QStringLiteral("110105491231002"));
-    clickQuery(h);
-    QCOMPARE(h.status(), kNotice);
+    h.typeAndQuery(QStringLiteral("110105491231002"));
+    const QStringList before = h.results();
+    QCOMPARE(before.last(), kNotice);
 
     // The press takes the focus, the check sends it back: no click.
     h.clickInto(h.oldNo());
     QTest::keyClick(h.oldNo(), Qt::Key_A, Qt::ControlModifier);
-    QTest::keyClicks(h.oldNo(), QStringLiteral("12345619800101001x"));
-    QSignalSpy clicks(h.button("Command1"), &QPushButton::clicked);
-    clickQuery(h);
-    QCOMPARE(h.status(), kWrong);
+    h.typeAndQuery(QStringLiteral("12345619800101001x"));
+    QCOMPARE(h.results(), before.mid(0, 5) + QStringList(kWrong));
     QCOMPARE(h.focus(), h.widget("OldNo"));
     QCOMPARE(h.newNo()->text(), QStringLiteral("11010519491231002X"));
-    QCOMPARE(h.combo("cXian")->currentText(), QStringLiteral("朝阳区"));
     QVERIFY(h.messages.isEmpty());
 }
 
@@ -197,18 +184,11 @@ void TestQuery::repeatedQueriesAgree()
     FormHarness h;
     QVERIFY(h.ready());
     QVERIFY(writeCityTable(h.databasePath(), kBeijing));
-    h.clickInto(h.oldNo());
-    QTest::keyClicks(h.oldNo(), QStringLiteral("110105491231002"));
-    clickQuery(h);
-    const QStringList first = {h.combo("cSheng")->currentText(), h.combo("cShi")->currentText(),
-                               h.combo("cXian")->currentText(), h.edit("Borth")->text(), h.edit("Sex")->text(),
-                               h.status()};
-    clickQuery(h);
-    const QStringList second = {h.combo("cSheng")->currentText(), h.combo("cShi")->currentText(),
-                                h.combo("cXian")->currentText(), h.edit("Borth")->text(), h.edit("Sex")->text(),
-                                h.status()};
-    QCOMPARE(second, first);
+    h.typeAndQuery(QStringLiteral("110105491231002"));
+    const QStringList first = h.results();
     QCOMPARE(first.at(2), QStringLiteral("朝阳区"));
+    clickQuery(h);
+    QCOMPARE(h.results(), first);
 
     // Nothing is cached: a database replaced meanwhile is read at once.
     QVERIFY(writeCityTable(h.databasePath(), withName(kBeijing, "110105", "新区")));
