@@ -26,10 +26,10 @@ TableSpec cityTable(int rows)
     return t;
 }
 
-bool write(const QString &dir, const char *name, const DatabaseSpec &spec)
+bool write(const QString &dir, const char *name, const DatabaseSpec &database)
 {
     QString error;
-    if (!writeDatabaseFile(dir + QLatin1Char('/') + QLatin1String(name), spec, &error)) {
+    if (!writeDatabaseFile(dir + QLatin1Char('/') + QLatin1String(name), database, &error)) {
         std::fprintf(stderr, "%s: %s\n", name, qPrintable(error));
         return false;
     }

@@ -127,10 +127,10 @@ void Form1::createControls()
     background_ = QPixmap(QStringLiteral(":/card.png"));
 
     std::array<QWidget *, window::kControls.size()> byTabOrder{};
-    for (const window::ControlSpec &spec : window::kControls) {
-        const QString text = QString::fromUtf8(spec.designedText);
+    for (const window::ControlSpec &control : window::kControls) {
+        const QString text = QString::fromUtf8(control.designedText);
         QWidget *widget = nullptr;
-        switch (spec.kind) {
+        switch (control.kind) {
         case window::ControlKind::TextBox: {
             auto *box = new QLineEdit(text, this);
             widget = box;
@@ -164,11 +164,11 @@ void Form1::createControls()
             break;
         }
         }
-        widget->setObjectName(QString::fromLatin1(spec.name));
-        widget->setGeometry(window::pixels(spec));
-        widget->setEnabled(spec.enabled);
-        widget->setAccessibleName(QString::fromUtf8(spec.accessibleName));
-        byTabOrder[spec.tabOrder - 1] = widget;
+        widget->setObjectName(QString::fromLatin1(control.name));
+        widget->setGeometry(window::pixels(control));
+        widget->setEnabled(control.enabled);
+        widget->setAccessibleName(QString::fromUtf8(control.accessibleName));
+        byTabOrder[control.tabOrder - 1] = widget;
     }
     for (std::size_t i = 1; i < byTabOrder.size(); ++i)
         setTabOrder(byTabOrder[i - 1], byTabOrder[i]);

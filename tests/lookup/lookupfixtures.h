@@ -27,12 +27,12 @@ inline region::Cell t(const char *utf8)
     return QString::fromUtf8(utf8);
 }
 
-// Writes spec into dir under name; empty text when the writer refuses it.
-inline QString writeDb(const QTemporaryDir &dir, const QString &name, const region::DatabaseSpec &spec)
+// Writes database into dir under name; empty text when the writer refuses it.
+inline QString writeDb(const QTemporaryDir &dir, const QString &name, const region::DatabaseSpec &database)
 {
     const QString path = dir.filePath(name);
     QString error;
-    if (!region::writeDatabaseFile(path, spec, &error))
+    if (!region::writeDatabaseFile(path, database, &error))
         return QString();
     return path;
 }

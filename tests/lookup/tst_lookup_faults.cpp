@@ -424,14 +424,14 @@ private slots:
         QFETCH(QStringList, columns);
         QFETCH(bool, withRow);
         QFETCH(LookupStatus, status);
-        TableSpec spec{table, {}, {}};
+        TableSpec definition{table, {}, {}};
         for (const QString &c : columns)
-            spec.columns.append({c, 10});
+            definition.columns.append({c, 10});
         if (withRow)
-            spec.rows.append({t("110000"), t("北京市")});
+            definition.rows.append({t("110000"), t("北京市")});
         for (JetFormat format : {JetFormat::Jet4, JetFormat::Jet3}) {
             const QString path = fixtures::writeDb(m_dir, QStringLiteral("%1-%2.mdb").arg(++m_serial).arg(int(format)),
-                                                   {format, 936, {spec}});
+                                                   {format, 936, {definition}});
             QVERIFY(!path.isEmpty());
             std::unique_ptr<Connection> cn;
             std::unique_ptr<Recordset> rs;

@@ -41,9 +41,9 @@ bool writeCityTable(const QString &path, const Rows &rows)
     region::TableSpec city{QStringLiteral("city"), {{QStringLiteral("code"), 6}, {QStringLiteral("name"), 50}}, {}};
     for (const auto &[code, name] : rows)
         city.rows.append({code, name});
-    region::DatabaseSpec spec;
-    spec.tables = {city};
-    return region::writeDatabaseFile(path, spec);
+    region::DatabaseSpec database;
+    database.tables = {city};
+    return region::writeDatabaseFile(path, database);
 }
 
 void clickQuery(const FormHarness &h)
