@@ -6,7 +6,7 @@
 // For comparison, the straightforward libmdb scan: bind both columns and
 // mdb_fetch_row until the code matches, which converts every row's text.
 
-#include "mdbwriter.h"
+#include "nationaldb.h"
 #include "regionlookup.h"
 
 #include <glib.h>
@@ -26,21 +26,7 @@ namespace {
 const QString &nationalDb()
 {
     static QTemporaryDir dir;
-    static const QString path = [] {
-        QFile csv(QStringLiteral(QUVEXA_REGIONS_CSV));
-        if (!csv.open(QIODevice::ReadOnly | QIODevice::Text))
-            return QString();
-        csv.readLine();
-        region::TableSpec city{QStringLiteral("city"),
-                               {{QStringLiteral("code"), 6}, {QStringLiteral("name"), 60}}, {}};
-        while (!csv.atEnd()) {
-            const QString line = QString::fromUtf8(csv.readLine()).trimmed();
-            const qsizetype comma = line.indexOf(QLatin1Char(','));
-            city.rows.append({line.left(comma), line.mid(comma + 1)});
-        }
-        const QString file = dir.filePath(QStringLiteral("sfzq6.mdb"));
-        return region::writeDatabaseFile(file, {region::JetFormat::Jet4, 936, {city}}) ? file : QString();
-    }();
+    static const QString path = writeNationalDatabase(dir);
     return path;
 }
 

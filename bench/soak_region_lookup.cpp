@@ -4,7 +4,7 @@
 //   soak_region_lookup [QUERIES] [FILE.mdb]
 // Without a file, the national table is written from data/regions.csv.
 
-#include "mdbwriter.h"
+#include "nationaldb.h"
 #include "regionlookup.h"
 
 #include <QDir>
@@ -33,21 +33,6 @@ long residentKiB()
     return -1;
 }
 
-QString writeNational(const QTemporaryDir &dir)
-{
-    QFile csv(QStringLiteral(QUVEXA_REGIONS_CSV));
-    if (!csv.open(QIODevice::ReadOnly | QIODevice::Text))
-        return QString();
-    csv.readLine();
-    region::TableSpec city{QStringLiteral("city"), {{QStringLiteral("code"), 6}, {QStringLiteral("name"), 60}}, {}};
-    while (!csv.atEnd()) {
-        const QString line = QString::fromUtf8(csv.readLine()).trimmed();
-        const qsizetype comma = line.indexOf(QLatin1Char(','));
-        city.rows.append({line.left(comma), line.mid(comma + 1)});
-    }
-    const QString file = dir.filePath(QStringLiteral("sfzq6.mdb"));
-    return region::writeDatabaseFile(file, {region::JetFormat::Jet4, 936, {city}}) ? file : QString();
-}
 
 } // namespace
 
@@ -55,7 +40,7 @@ int main(int argc, char **argv)
 {
     const int queries = argc > 1 ? std::atoi(argv[1]) : 10000;
     QTemporaryDir dir;
-    const QString db = argc > 2 ? QString::fromLocal8Bit(argv[2]) : writeNational(dir);
+    const QString db = argc > 2 ? QString::fromLocal8Bit(argv[2]) : writeNationalDatabase(dir);
     const QString numbers[] = {QStringLiteral("110105199001011234"), QStringLiteral("820000200001010000"),
                                QStringLiteral("990101200001010000")};
     std::unique_ptr<region::Connection> cn;

@@ -140,3 +140,8 @@ QList<Fixture> writerFixtures()
                           JetFormat::Jet3)});
     return list;
 }
+
+QString describeCell(const region::Cell &c)
+{
+    return c ? QLatin1Char('"') + *c + QLatin1Char('"') : QStringLiteral("NULL");
+}

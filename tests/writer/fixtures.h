@@ -10,3 +10,6 @@ struct Fixture {
 };
 
 QList<Fixture> writerFixtures();
+
+// A cell for failure messages: its text in quotes, or NULL.
+QString describeCell(const region::Cell &c);

@@ -7,21 +7,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-using region::Cell;
 using region::DatabaseSpec;
 using region::JetFormat;
 using region::TableSpec;
 
 Q_DECLARE_METATYPE(region::DatabaseSpec)
-
-namespace {
-
-QString describe(const Cell &c)
-{
-    return c ? QLatin1Char('"') + *c + QLatin1Char('"') : QStringLiteral("NULL");
-}
-
-} // namespace
 
 class TestMdbWriter : public QObject
 {
@@ -92,8 +82,8 @@ void TestMdbWriter::readsBackThroughLibmdb()
                     QFAIL(qPrintable(QStringLiteral("%1 row %2 column %3: read %4, wrote %5")
                                          .arg(t.name)
                                          .arg(r + 1)
-                                         .arg(t.columns[c].name, describe(read->rows[r][c]),
-                                              describe(t.rows[r][c]))));
+                                         .arg(t.columns[c].name, describeCell(read->rows[r][c]),
+                                              describeCell(t.rows[r][c]))));
             }
         }
     }

@@ -49,10 +49,6 @@ bool isAscii(const QString &s)
     return true;
 }
 
-QString describe(const Cell &c)
-{
-    return c ? QLatin1Char('"') + *c + QLatin1Char('"') : QStringLiteral("NULL");
-}
 
 } // namespace
 
@@ -120,13 +116,13 @@ void TestWriterJs::matchesInputAndLibmdb()
                     QFAIL(qPrintable(QStringLiteral("%1 row %2 column %3: mdb-reader %4, wrote %5")
                                          .arg(t.name)
                                          .arg(r + 1)
-                                         .arg(t.columns[c].name, describe(read), describe(written))));
+                                         .arg(t.columns[c].name, describeCell(read), describeCell(written))));
                 if (exact && read != libmdb->rows[r][c])
                     QFAIL(qPrintable(QStringLiteral("%1 row %2 column %3: mdb-reader %4, libmdb %5")
                                          .arg(t.name)
                                          .arg(r + 1)
-                                         .arg(t.columns[c].name, describe(read),
-                                              describe(libmdb->rows[r][c]))));
+                                         .arg(t.columns[c].name, describeCell(read),
+                                              describeCell(libmdb->rows[r][c]))));
             }
         }
     }

@@ -1,7 +1,7 @@
 // regiondb: builds the region database (table "city") from a CSV list of
 // GB/T 2260 codes, and lists a database's city table back.
 #include "citylisting.h"
-#include "regionscsv.h"
+#include "regionlist.h"
 
 #include "mdbwriter.h"
 #include "regionlookup.h"
@@ -14,11 +14,6 @@
 #include <functional>
 
 namespace {
-
-// Column sizes of the city table: codes are six digits; names get the
-// largest size a Jet text column has.
-constexpr int codeLength = 6;
-constexpr int nameLength = 255;
 
 const char *const helpText =
     "Usage: regiondb COMMAND ARGUMENTS\n"
@@ -60,21 +55,13 @@ int runWrite(const QStringList &args)
     if (args.size() != 2)
         return usageError(QStringLiteral("write takes INPUT.csv and OUTPUT.mdb"));
     QTextStream err(stderr);
-    QList<RegionRow> regions;
+    QList<region::RegionRow> regions;
     QString error;
-    if (!readRegionsCsv(args[0], &regions, &error)) {
+    if (!region::readRegionsCsv(args[0], &regions, &error)) {
         err << error << '\n';
         return 1;
     }
-    region::TableSpec city{QStringLiteral("city"),
-                           {{QStringLiteral("code"), codeLength},
-                            {QStringLiteral("name"), nameLength}},
-                           {}};
-    for (const RegionRow &r : regions)
-        city.rows.append({r.code, r.name});
-    region::DatabaseSpec db;
-    db.tables.append(city);
-    if (!region::writeDatabaseFile(args[1], db, &error)) {
+    if (!region::writeDatabaseFile(args[1], region::regionDatabase(regions), &error)) {
         err << args[1] << ": cannot write: " << error << '\n';
         return 1;
     }

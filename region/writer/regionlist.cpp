@@ -1,16 +1,18 @@
-#include "regionscsv.h"
+#include "regionlist.h"
 
 #include <QFile>
 #include <QHash>
 #include <QStringDecoder>
 
+namespace region {
 namespace {
 
+constexpr int codeLength = 6;
 constexpr int maxNameLength = 255; // the name column's size
 
 bool isCode(const QString &s)
 {
-    if (s.size() != 6)
+    if (s.size() != codeLength)
         return false;
     for (QChar c : s) {
         if (c < u'0' || c > u'9')
@@ -88,3 +90,18 @@ bool readRegionsCsv(const QString &path, QList<RegionRow> *rows, QString *error)
     }
     return true;
 }
+
+DatabaseSpec regionDatabase(const QList<RegionRow> &rows)
+{
+    TableSpec city{QStringLiteral("city"),
+                   {{QStringLiteral("code"), codeLength}, {QStringLiteral("name"), maxNameLength}},
+                   {}};
+    city.rows.reserve(rows.size());
+    for (const RegionRow &r : rows)
+        city.rows.append({r.code, r.name});
+    DatabaseSpec database;
+    database.tables.append(city);
+    return database;
+}
+
+} // namespace region

@@ -1,0 +1,17 @@
+// The national region table as the build bundles it, written from
+// data/regions.csv into a directory of the caller's.
+#pragma once
+
+#include "regionlist.h"
+
+#include <QTemporaryDir>
+
+inline QString writeNationalDatabase(const QTemporaryDir &dir)
+{
+    QList<region::RegionRow> rows;
+    QString error;
+    if (!region::readRegionsCsv(QStringLiteral(QUVEXA_REGIONS_CSV), &rows, &error))
+        return QString();
+    const QString file = dir.filePath(QStringLiteral("sfzq6.mdb"));
+    return region::writeDatabaseFile(file, region::regionDatabase(rows)) ? file : QString();
+}
