@@ -128,42 +128,7 @@ void Form1::createControls()
 
     std::array<QWidget *, window::kControls.size()> byTabOrder{};
     for (const window::ControlSpec &control : window::kControls) {
-        const QString text = QString::fromUtf8(control.designedText);
-        QWidget *widget = nullptr;
-        switch (control.kind) {
-        case window::ControlKind::TextBox: {
-            auto *box = new QLineEdit(text, this);
-            widget = box;
-            break;
-        }
-        case window::ControlKind::ComboBox: {
-            // Used only through its edit text; the list stays empty.
-            auto *combo = new QComboBox(this);
-            combo->setEditable(true);
-            combo->setInsertPolicy(QComboBox::NoInsert);
-            combo->setEditText(text);
-            widget = combo;
-            break;
-        }
-        case window::ControlKind::Label: {
-            auto *label = new QLabel(text, this);
-            label->setAlignment(Qt::AlignCenter);
-            label->setAutoFillBackground(true);
-            QPalette pal = label->palette();
-            pal.setColor(QPalette::Window, Qt::white);
-            pal.setColor(QPalette::WindowText, Qt::black);
-            label->setPalette(pal);
-            widget = label;
-            break;
-        }
-        case window::ControlKind::PushButton: {
-            auto *button = new QPushButton(text, this);
-            button->setAutoDefault(false); // Enter and Esc press nothing
-            button->setDefault(false);
-            widget = button;
-            break;
-        }
-        }
+        QWidget *widget = createControl(control);
         widget->setObjectName(QString::fromLatin1(control.name));
         widget->setGeometry(window::pixels(control));
         widget->setEnabled(control.enabled);
@@ -175,17 +140,11 @@ void Form1::createControls()
 
     OldNo = findChild<QLineEdit *>(QStringLiteral("OldNo"));
     NewNo = findChild<QLineEdit *>(QStringLiteral("NewNo"));
-    Text1 = findChild<QLineEdit *>(QStringLiteral("Text1"));
     Sex = findChild<QLineEdit *>(QStringLiteral("Sex"));
-    Text2 = findChild<QLineEdit *>(QStringLiteral("Text2"));
     Borth = findChild<QLineEdit *>(QStringLiteral("Borth"));
     cSheng = findChild<QComboBox *>(QStringLiteral("cSheng"));
     cShi = findChild<QComboBox *>(QStringLiteral("cShi"));
     cXian = findChild<QComboBox *>(QStringLiteral("cXian"));
-    Text6 = findChild<QLineEdit *>(QStringLiteral("Text6"));
-    Text5 = findChild<QLineEdit *>(QStringLiteral("Text5"));
-    Text4 = findChild<QLineEdit *>(QStringLiteral("Text4"));
-    Text3 = findChild<QLineEdit *>(QStringLiteral("Text3"));
     State = findChild<QLabel *>(QStringLiteral("State"));
     Command1 = findChild<QPushButton *>(QStringLiteral("Command1"));
 
@@ -196,6 +155,40 @@ void Form1::createControls()
 
     OldNo->installEventFilter(this);
     connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
+}
+
+QWidget *Form1::createControl(const window::ControlSpec &control)
+{
+    const QString text = QString::fromUtf8(control.designedText);
+    switch (control.kind) {
+    case window::ControlKind::TextBox:
+        return new QLineEdit(text, this);
+    case window::ControlKind::ComboBox: {
+        // Used only through its edit text; the list stays empty.
+        auto *combo = new QComboBox(this);
+        combo->setEditable(true);
+        combo->setInsertPolicy(QComboBox::NoInsert);
+        combo->setEditText(text);
+        return combo;
+    }
+    case window::ControlKind::Label: {
+        auto *label = new QLabel(text, this);
+        label->setAlignment(Qt::AlignCenter);
+        label->setAutoFillBackground(true);
+        QPalette pal = label->palette();
+        pal.setColor(QPalette::Window, Qt::white);
+        pal.setColor(QPalette::WindowText, Qt::black);
+        label->setPalette(pal);
+        return label;
+    }
+    case window::ControlKind::PushButton: {
+        auto *button = new QPushButton(text, this);
+        button->setAutoDefault(false); // Enter and Esc press nothing
+        button->setDefault(false);
+        return button;
+    }
+    }
+    Q_UNREACHABLE();
 }
 
 // --- Identity number rules -------------------------------------------------

@@ -32,6 +32,10 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 
+namespace window {
+struct ControlSpec;
+}
+
 namespace region {
 class Connection;
 class Recordset;
@@ -80,6 +84,7 @@ private:
     QString OldToNew(const QString &pCode) const;
 
     void createControls();
+    QWidget *createControl(const window::ControlSpec &control);
     void Load();
     void OldNo_KeyPress(identity::KeyCode &Keys);
     void OldNo_KeyUp();
@@ -104,20 +109,15 @@ private:
     bool forwardingInput_ = false;
     QPixmap background_;
 
-    // Controls, created from the control table.
+    // The controls the logic uses, created from the control table with the
+    // placeholder boxes Text1 to Text6, which nothing reads or writes.
     QLineEdit *OldNo = nullptr;
     QLineEdit *NewNo = nullptr;
-    QLineEdit *Text1 = nullptr;
     QLineEdit *Sex = nullptr;
-    QLineEdit *Text2 = nullptr;
     QLineEdit *Borth = nullptr;
     QComboBox *cSheng = nullptr;
     QComboBox *cShi = nullptr;
     QComboBox *cXian = nullptr;
-    QLineEdit *Text6 = nullptr;
-    QLineEdit *Text5 = nullptr;
-    QLineEdit *Text4 = nullptr;
-    QLineEdit *Text3 = nullptr;
     QLabel *State = nullptr;
     QPushButton *Command1 = nullptr;
 };
