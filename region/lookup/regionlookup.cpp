@@ -186,6 +186,8 @@ struct Recordset::Impl {
     std::vector<CrackColumn> crack;  // table->columns order
     std::vector<MdbField> fields;
     std::vector<FieldPos> positions;
+    int codeCol = -1;  // of table city, found when it is opened
+    int nameCol = -1;
 
     ~Impl()
     {
@@ -363,9 +365,7 @@ std::unique_ptr<Recordset> Recordset::open(Connection &cn, const QString &table,
             tdefPage = quint32(mdb_get_int32(f[idCol].value, 0)) & 0x00ffffffu;
             return true;
         });
-        if (corrupt)
-            return nullptr;
-        if (w == Impl::Walk::Corrupt)
+        if (corrupt || w == Impl::Walk::Corrupt)
             return nullptr;
         if (w == Impl::Walk::Done) {
             *status = LookupStatus::NoTable;
@@ -376,10 +376,10 @@ std::unique_ptr<Recordset> Recordset::open(Connection &cn, const QString &table,
     auto impl = std::make_unique<Impl>();
     if (!impl->load(conn, tdefPage, wanted.constData(), MDB_TABLE))
         return nullptr;
-    const int code = impl->columnIndex("code");
-    const int name = impl->columnIndex("name");
-    if (code < 0 || name < 0 || impl->column(unsigned(code))->col_type != MDB_TEXT
-        || impl->column(unsigned(name))->col_type != MDB_TEXT) {
+    impl->codeCol = impl->columnIndex("code");
+    impl->nameCol = impl->columnIndex("name");
+    if (impl->codeCol < 0 || impl->nameCol < 0 || impl->column(unsigned(impl->codeCol))->col_type != MDB_TEXT
+        || impl->column(unsigned(impl->nameCol))->col_type != MDB_TEXT) {
         *status = LookupStatus::NoColumns;
         return nullptr;
     }
@@ -391,8 +391,8 @@ LookupResult Recordset::findFirst(const QString &key)
 {
     Impl &s = *d;
     Connection::Impl &conn = *s.cn;
-    const int code = s.columnIndex("code");
-    const int name = s.columnIndex("name");
+    const int code = s.codeCol;
+    const int name = s.nameCol;
 
     // The key in the file's own encoding, so that rows are compared before
     // any of their text is converted: converting 7,000 codes costs far more
@@ -441,9 +441,7 @@ LookupResult Recordset::findFirst(const QString &key)
             result.name = conn.text(f[name].value, f[name].siz);
         return true;
     });
-    if (corrupt)
-        return {QString(), LookupStatus::Unreadable};
-    if (w == Impl::Walk::Corrupt)
+    if (corrupt || w == Impl::Walk::Corrupt)
         return {QString(), LookupStatus::Unreadable};
     return result;
 }
