@@ -1,6 +1,6 @@
 #include "catalog.h"
 
-namespace region::detail {
+namespace jet::detail {
 
 namespace {
 
@@ -13,11 +13,11 @@ QList<ColumnDef> catalogColumns(const Format &format)
 {
     const quint16 nameSize = format.jet4() ? 510 : 255;
     return numberColumns({
-        {QStringLiteral("Id"), jet::type::int32, 4, true},
-        {QStringLiteral("Name"), jet::type::text, nameSize, false},
-        {QStringLiteral("Type"), jet::type::int16, 2, true},
-        {QStringLiteral("Flags"), jet::type::int32, 4, true},
-        {QStringLiteral("LvProp"), jet::type::ole, 0, false},
+        {QStringLiteral("Id"), type::int32, 4, true},
+        {QStringLiteral("Name"), type::text, nameSize, false},
+        {QStringLiteral("Type"), type::int16, 2, true},
+        {QStringLiteral("Flags"), type::int32, 4, true},
+        {QStringLiteral("LvProp"), type::ole, 0, false},
     });
 }
 
@@ -27,4 +27,4 @@ QList<Field> catalogRow(quint32 tdefPage, const QByteArray &encodedName, bool sy
             le32(system ? flagsSystemObject : 0), std::nullopt};
 }
 
-} // namespace region::detail
+} // namespace jet::detail

@@ -4,7 +4,7 @@
 
 #include "columns.h"
 
-namespace region::detail {
+namespace jet::detail {
 
 constexpr quint32 catalogPage = 2;
 
@@ -15,4 +15,4 @@ QList<ColumnDef> catalogColumns(const Format &format);
 // A catalog row for a table whose definition starts on page tdefPage.
 QList<Field> catalogRow(quint32 tdefPage, const QByteArray &encodedName, bool system);
 
-} // namespace region::detail
+} // namespace jet::detail

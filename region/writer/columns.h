@@ -11,22 +11,18 @@
 
 #include <optional>
 
-namespace region::detail {
+namespace jet::detail {
 
-using Format = jet::Layout;
-using jet::le16;
-using jet::le32;
-using jet::put16;
-using jet::put32;
+using Format = Layout;
 
-inline const Format &formatOf(JetFormat kind)
+inline const Format &formatOf(Version version)
 {
-    return jet::layoutOf(kind == JetFormat::Jet4 ? jet::Version::Jet4 : jet::Version::Jet3);
+    return layoutOf(version);
 }
 
 struct ColumnDef {
     QString name;
-    quint8 type = jet::type::text;
+    quint8 type = type::text;
     quint16 size = 0; // bytes
     bool fixed = false;
     quint16 number = 0; // position in the table and bit in the null mask
@@ -45,4 +41,4 @@ struct TextSettings {
     quint16 sortOrder; // LCID of the collation
 };
 
-} // namespace region::detail
+} // namespace jet::detail

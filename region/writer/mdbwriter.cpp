@@ -10,7 +10,7 @@
 #include <QSaveFile>
 #include <QSet>
 
-namespace region {
+namespace jet {
 
 namespace detail {
 
@@ -102,7 +102,7 @@ bool prepareUserTable(const Format &format, quint16 codePage, const TableSpec &i
         const auto name = encodeName(format, codePage, c.name, &err);
         if (!name)
             return fail(error, where + QStringLiteral(": column name: ") + err);
-        ColumnDef def{c.name, jet::type::text,
+        ColumnDef def{c.name, type::text,
                       quint16(format.jet4() ? 2 * c.maxLength : c.maxLength), false};
         columns.append(def);
         out->def.encodedNames.append(*name);
@@ -280,4 +280,4 @@ bool writeDatabaseFile(const QString &path, const DatabaseSpec &database, QStrin
     return true;
 }
 
-} // namespace region
+} // namespace jet

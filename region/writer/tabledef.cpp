@@ -1,6 +1,6 @@
 #include "tabledef.h"
 
-namespace region::detail {
+namespace jet::detail {
 
 namespace {
 
@@ -10,7 +10,7 @@ constexpr quint8 flagCompressedUnicode = 0x01;
 
 QByteArray columnEntry(const Format &format, const TextSettings &text, const ColumnDef &c)
 {
-    const bool isText = c.type == jet::type::text;
+    const bool isText = c.type == type::text;
     const quint8 flags = quint8(flagUpdatable | (c.fixed ? flagFixed : 0));
     QByteArray e(format.columnEntrySize, '\0');
     e[0] = char(c.type);
@@ -43,7 +43,7 @@ QList<QByteArray> buildTableDef(const Format &format, const TextSettings &text,
 
     // The definition as one run of bytes, offsets as on its first page.
     QByteArray def(format.tdefEntries, '\0');
-    def[0] = char(jet::page::tableDef);
+    def[0] = char(page::tableDef);
     def[1] = 0x01;
     if (!j4) {
         def[2] = 'V';
@@ -91,4 +91,4 @@ QList<QByteArray> buildTableDef(const Format &format, const TextSettings &text,
     return pages;
 }
 
-} // namespace region::detail
+} // namespace jet::detail

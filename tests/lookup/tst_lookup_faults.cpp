@@ -18,6 +18,10 @@
 #include <utime.h>
 
 using namespace region;
+using jet::Cell;
+using jet::TableSpec;
+using jet::Version;
+using jet::writeDatabaseFile;
 using fixtures::t;
 
 namespace {
@@ -293,7 +297,7 @@ private slots:
         for (int i = 0; i < 300; ++i)
             rows.append({QString::number(110000 + i), QStringLiteral("区%1").arg(i)});
         m_good = fixtures::writeDb(m_dir, QStringLiteral("good.mdb"),
-                                   {JetFormat::Jet4, 936, {fixtures::cityTable(rows)}});
+                                   {Version::Jet4, 936, {fixtures::cityTable(rows)}});
         QVERIFY(!m_good.isEmpty());
         QFile f(m_good);
         QVERIFY(f.open(QIODevice::ReadOnly));
@@ -429,7 +433,7 @@ private slots:
             definition.columns.append({c, 10});
         if (withRow)
             definition.rows.append({t("110000"), t("北京市")});
-        for (JetFormat format : {JetFormat::Jet4, JetFormat::Jet3}) {
+        for (Version format : {Version::Jet4, Version::Jet3}) {
             const QString path = fixtures::writeDb(m_dir, QStringLiteral("%1-%2.mdb").arg(++m_serial).arg(int(format)),
                                                    {format, 936, {definition}});
             QVERIFY(!path.isEmpty());
@@ -461,7 +465,7 @@ private slots:
         QFETCH(QByteArray, value);
         QFETCH(bool, relativeMissing);
         const QString jet3 = fixtures::writeDb(m_dir, QStringLiteral("env3-%1.mdb").arg(++m_serial),
-            {JetFormat::Jet3, 936, {fixtures::cityTable({{t("110105"), t("朝阳区")}})}});
+            {Version::Jet3, 936, {fixtures::cityTable({{t("110105"), t("朝阳区")}})}});
         qputenv(variable.constData(), value);
         fixtures::Names names4, names3;
         LookupResult missing;
@@ -514,11 +518,11 @@ private slots:
     void replacedFileReadAfresh()
     {
         const QString path = m_dir.filePath(QStringLiteral("replaced.mdb"));
-        QVERIFY(writeDatabaseFile(path, {JetFormat::Jet4, 936, {fixtures::cityTable({{t("110000"), t("旧名")}})}}));
+        QVERIFY(writeDatabaseFile(path, {Version::Jet4, 936, {fixtures::cityTable({{t("110000"), t("旧名")}})}}));
         std::unique_ptr<Connection> cn;
         std::unique_ptr<Recordset> rs;
         QCOMPARE(lookupName(cn, rs, path, QStringLiteral("110000")).name, QStringLiteral("旧名"));
-        QVERIFY(writeDatabaseFile(path, {JetFormat::Jet3, 936, {fixtures::cityTable({{t("110000"), t("新名")}})}}));
+        QVERIFY(writeDatabaseFile(path, {Version::Jet3, 936, {fixtures::cityTable({{t("110000"), t("新名")}})}}));
         QCOMPARE(lookupName(cn, rs, path, QStringLiteral("110000")).name, QStringLiteral("新名"));
         QFile::remove(path);
         QCOMPARE(lookupName(cn, rs, path, QStringLiteral("110000")).status, LookupStatus::Unreadable);

@@ -7,6 +7,7 @@
 #include <QTest>
 
 using namespace region;
+using namespace jet;
 
 class LookupNational : public QObject {
     Q_OBJECT
@@ -30,7 +31,7 @@ private slots:
             city.rows.append({line.left(comma), line.mid(comma + 1)});
         }
         QVERIFY(!m_rows.isEmpty());
-        m_db = fixtures::writeDb(m_dir, QStringLiteral("sfzq6.mdb"), {JetFormat::Jet4, 936, {city}});
+        m_db = fixtures::writeDb(m_dir, QStringLiteral("sfzq6.mdb"), {Version::Jet4, 936, {city}});
         QVERIFY(!m_db.isEmpty());
     }
 
