@@ -34,6 +34,10 @@ struct DatabaseSpec {
     // in it (936 = GBK). Jet 4 text is always UTF-16.
     quint16 codePage = 936;
     QList<TableSpec> tables;
+    // When the catalog says every object was created and last changed, in
+    // seconds since 1970 (UTC). A fixed default keeps the output the same
+    // from run to run; 2000-01-01 00:00.
+    qint64 created = 946684800;
 };
 
 // The whole database file; the same description always gives the same
