@@ -45,8 +45,8 @@ void put32(QByteArray &b, qsizetype at, quint32 v)
 constexpr int kPage = 4096;  // Jet 4
 
 // Page of city's table definition and its first data page, found the way
-// a reader would: the table definition pages other than the catalog's, and
-// the data pages that name it as owner.
+// a reader would: the last table definition (the system tables' come
+// first), and the data pages that name it as owner.
 struct CityPages {
     int tdef = -1;
     int data = -1;
@@ -55,7 +55,7 @@ CityPages cityPages(const QByteArray &file)
 {
     CityPages p;
     for (int pg = 3; pg < file.size() / kPage; ++pg) {
-        if (uchar(file[pg * kPage]) == 0x02 && p.tdef < 0)
+        if (uchar(file[pg * kPage]) == 0x02)
             p.tdef = pg;
     }
     for (int pg = 3; pg < file.size() / kPage; ++pg) {
