@@ -41,7 +41,7 @@ public final class ReadWithJackcess {
                 }
             }
         } catch (Exception e) {
-            System.err.println(e);
+            e.printStackTrace();
             System.exit(1);
         }
         out.flush();

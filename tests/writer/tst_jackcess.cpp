@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
+
 namespace {
 
 QString escape(const QString &text)
@@ -21,9 +23,13 @@ QString escape(const QString &text)
         .replace(u'\n', QStringLiteral("\\n"));
 }
 
-// What ReadWithJackcess prints for these tables.
-QString expected(const QList<jet::TableSpec> &tables)
+// What ReadWithJackcess prints for these tables; Jackcess lists tables by
+// name.
+QString expected(QList<jet::TableSpec> tables)
 {
+    std::sort(tables.begin(), tables.end(), [](const jet::TableSpec &a, const jet::TableSpec &b) {
+        return a.name.compare(b.name, Qt::CaseInsensitive) < 0;
+    });
     QString out;
     for (const jet::TableSpec &t : tables) {
         out += "table " + t.name + u'\n';
@@ -76,7 +82,10 @@ void TestJackcess::initTestCase()
 QString TestJackcess::run(const QString &file, int *exitCode, QString *err)
 {
     QProcess p;
-    p.start(java, {"-cp", classPath, "ReadWithJackcess", file});
+    // Jackcess reads Jet 3 text as code page 1252 unless told otherwise; the
+    // writer's Jet 3 files are code page 936.
+    p.start(java, {"-Dcom.healthmarketscience.jackcess.charset.VERSION_3=GBK", "-cp", classPath,
+                   "ReadWithJackcess", file});
     if (!p.waitForFinished(120000) || p.exitStatus() != QProcess::NormalExit) {
         *exitCode = -1;
         return {};
