@@ -3,9 +3,8 @@
 #include "classickeys.h"
 #include "controltable.h"
 #include "regionlookup.h"
+#include "statusline.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -68,38 +67,6 @@ void showRealMessageBox(QWidget *parent, const QString &text)
     box.exec();
 }
 
-// The status line is a label to Qt; to a screen reader it is the window's
-// status bar, whose value is the current status text.
-class StatusLineAccessible : public QAccessibleWidget
-{
-public:
-    explicit StatusLineAccessible(QLabel *label) : QAccessibleWidget(label, QAccessible::StatusBar) {}
-
-    QString text(QAccessible::Text t) const override
-    {
-        if (t == QAccessible::Value)
-            return static_cast<const QLabel *>(widget())->text();
-        return QAccessibleWidget::text(t);
-    }
-};
-
-QAccessibleInterface *statusLineAccessible(const QString &, QObject *object)
-{
-    auto *label = qobject_cast<QLabel *>(object);
-    if (label && label->objectName() == u"State" && qobject_cast<Form1 *>(label->parentWidget()))
-        return new StatusLineAccessible(label);
-    return nullptr;
-}
-
-void installAccessibleRoles()
-{
-    static const bool installed = [] {
-        QAccessible::installFactory(statusLineAccessible);
-        return true;
-    }();
-    Q_UNUSED(installed);
-}
-
 } // namespace
 
 Form1::Form1(const QString &programDirectory, QWidget *parent)
@@ -107,7 +74,6 @@ Form1::Form1(const QString &programDirectory, QWidget *parent)
     , programDirectory_(programDirectory.isEmpty() ? QCoreApplication::applicationDirPath() : programDirectory)
     , messageBox_([this](const QString &text) { showRealMessageBox(this, text); })
 {
-    installAccessibleRoles();
     createControls();
     connect(qApp, &QApplication::focusChanged, this, &Form1::onFocusChanged);
     Load();
@@ -145,13 +111,8 @@ void Form1::createControls()
     cSheng = findChild<QComboBox *>(QStringLiteral("cSheng"));
     cShi = findChild<QComboBox *>(QStringLiteral("cShi"));
     cXian = findChild<QComboBox *>(QStringLiteral("cXian"));
-    State = findChild<QLabel *>(QStringLiteral("State"));
+    State = findChild<StatusLine *>(QStringLiteral("State"));
     Command1 = findChild<QPushButton *>(QStringLiteral("Command1"));
-
-    // Qt made State's accessible interface while the label was still
-    // unnamed; drop it so the next query meets the status-line role.
-    if (QAccessibleInterface *early = QAccessible::queryAccessibleInterface(State))
-        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(early));
 
     OldNo->installEventFilter(this);
     connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
@@ -172,7 +133,7 @@ QWidget *Form1::createControl(const window::ControlSpec &control)
         return combo;
     }
     case window::ControlKind::Label: {
-        auto *label = new QLabel(text, this);
+        auto *label = new StatusLine(text, this); // the one label: the status line
         label->setAlignment(Qt::AlignCenter);
         label->setAutoFillBackground(true);
         QPalette pal = label->palette();

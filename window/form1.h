@@ -28,9 +28,9 @@
 class QComboBox;
 class QInputMethodEvent;
 class QKeyEvent;
-class QLabel;
 class QLineEdit;
 class QPushButton;
+class StatusLine;
 
 namespace window {
 struct ControlSpec;
@@ -118,6 +118,6 @@ private:
     QComboBox *cSheng = nullptr;
     QComboBox *cShi = nullptr;
     QComboBox *cXian = nullptr;
-    QLabel *State = nullptr;
+    StatusLine *State = nullptr;
     QPushButton *Command1 = nullptr;
 };
