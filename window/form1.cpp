@@ -2,6 +2,7 @@
 
 #include "classickeys.h"
 #include "controltable.h"
+#include "pasteastyping.h"
 #include "regionlookup.h"
 #include "statusline.h"
 
@@ -115,6 +116,7 @@ void Form1::createControls()
     Command1 = findChild<QPushButton *>(QStringLiteral("Command1"));
 
     OldNo->installEventFilter(this);
+    new window::PasteAsTyping(OldNo, [this](const QString &text) { typeIntoOldNo(text); });
     connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
 }
 
@@ -277,37 +279,60 @@ bool Form1::filterOldNoKey(QKeyEvent *event)
     return keys == identity::kDiscard;
 }
 
-// An input method commits text in one event; each of its characters meets the
-// same filter as a typed key, one after the other, so that the limit sees
-// the box as the accepted characters leave it.
+// Each character of text meets KeyPress as a typed key would, one after the
+// other; a key it lets through goes into the box (put) before the next one is
+// judged, so that the 18-character limit sees the box as typing leaves it.
+void Form1::typeEach(const QString &text, const std::function<void(QChar key)> &put)
+{
+    for (QChar c : text) {
+        KeyCode keys = window::classicKeyCode(c);
+        OldNo_KeyPress(keys);
+        if (keys != identity::kDiscard)
+            put(QChar(char16_t(keys)));
+    }
+}
+
+// Pasting is typing: the pasted characters are typed one after the other,
+// the first accepted one replacing any selection, as a typed key does.
+void Form1::typeIntoOldNo(const QString &text)
+{
+    typeEach(text, [this](QChar key) {
+        if (key == QChar(identity::kBackspace))
+            OldNo->backspace();
+        else
+            OldNo->insert(QString(key));
+    });
+    OldNo_KeyUp(); // as the release of the last key would
+}
+
+// An input method commits text in one event; its characters are typed one
+// after the other like pasted ones, each sent on as an event of its own, and
+// the caption counts the box afterwards.
 bool Form1::filterOldNoInput(QInputMethodEvent *event)
 {
     if (forwardingInput_ || event->commitString().isEmpty())
         return false;
     forwardingInput_ = true;
     bool replacementPending = true;
-    for (QChar c : event->commitString()) {
-        KeyCode keys = static_cast<KeyCode>(c.unicode());
-        OldNo_KeyPress(keys);
-        if (keys == identity::kDiscard)
-            continue;
-        if (keys == identity::kBackspace) {
+    typeEach(event->commitString(), [&](QChar key) {
+        if (key == QChar(identity::kBackspace)) {
             OldNo->backspace();
-            continue;
+            return;
         }
         QInputMethodEvent one;
         if (replacementPending)
-            one.setCommitString(QString(c), event->replacementStart(), event->replacementLength());
+            one.setCommitString(QString(key), event->replacementStart(), event->replacementLength());
         else
-            one.setCommitString(QString(c));
+            one.setCommitString(QString(key));
         replacementPending = false;
         QCoreApplication::sendEvent(OldNo, &one);
-    }
+    });
     QInputMethodEvent rest(event->preeditString(), event->attributes());
     if (replacementPending)
         rest.setCommitString(QString(), event->replacementStart(), event->replacementLength());
     QCoreApplication::sendEvent(OldNo, &rest);
     forwardingInput_ = false;
+    OldNo_KeyUp();
     return true;
 }
 
