@@ -1,13 +1,14 @@
 """The status line and the message box as a screen reader meets them.
 
 Runs the real program on a real X display with Qt's AT-SPI bridge switched
-on, and talks to it over the AT-SPI bus as a screen reader does: types a
-wrong number into the number box, leaves the box, and checks that the status
-bar's text can be read (description and Text interface) and that its change
-is announced (object:text-changed and object:property-change events); then
-corrects the number, runs the query against a database without the
-province's row, reads the import-data message box, closes it and hears the
-completion notice.
+on, and talks to it over the AT-SPI bus as a screen reader does: pastes a
+grouped number into the number box with a middle click (the X selection is
+typed key by key), types it into a wrong number, leaves the box, and checks
+that the status bar's text can be read (description and Text interface) and
+that its change is announced (object:text-changed and object:property-change
+events); then corrects the number, runs the query against a database without
+the province's row, reads the import-data message box, closes it and hears
+the completion notice.
 
 Usage: statusline_atspi.py PROGRAM SUPPORT_NUMBER
 Run it inside an X display and a private session bus (run_atspi.sh does).
@@ -142,14 +143,23 @@ def run(program, support):
         check(text_of(status) == "", "status text at start: %r" % text_of(status))
         pump(0.5)  # the bridge learns of the listeners
 
-        # Focus the number box: a click where the box is.
-        x, y, _, h = _extents(number_box)
-        Atspi.generate_mouse_event(x + 5, y + h // 2, "b1c")
-        wait_for("the number box to take the focus",
-                 lambda: number_box.get_state_set().contains(Atspi.StateType.FOCUSED))
+        # The X selection, pasted into the number box with a middle click, is
+        # typed key by key: the grouping spaces stay out. The selection comes
+        # from the name box (a placeholder nothing reads): a triple click
+        # selects its text, and typing replaces it.
+        name_box = find(app, "text", "姓名")
+        check(name_box is not None, "no text box named 姓名")
+        triple_click(name_box)
+        type_text("110105 19491231 002X")
+        wait_for("the name box's text", lambda: text_of(name_box) == "110105 19491231 002X")
+        triple_click(name_box)
+        click(number_box, "b2c")
+        wait_for("the middle-click paste", lambda: text_of(number_box) == "11010519491231002X")
+        check(number_box.get_state_set().contains(Atspi.StateType.FOCUSED), "the number box has no focus")
 
-        # A wrong number (lower-case x); "a" and "-" are refused by the box.
-        type_text("110105-19491231002ax")
+        # A wrong number (lower-case x); "-", "a" and the space are refused.
+        press(KEY_BACKSPACE)
+        type_text("-a x")
         wait_for("the typed number", lambda: text_of(number_box) == "11010519491231002x")
         recorder.take()
         press(KEY_TAB)
@@ -199,9 +209,18 @@ def run(program, support):
             process.kill()
 
 
-def _extents(node):
+def click(node, button="b1c"):
+    """A mouse click near the left end of node, where its text starts."""
     r = Atspi.Component.get_extents(node, Atspi.CoordType.SCREEN)
-    return r.x, r.y, r.width, r.height
+    Atspi.generate_mouse_event(r.x + 5, r.y + r.height // 2, button)
+    pump(0.15)
+
+
+def triple_click(node):
+    r = Atspi.Component.get_extents(node, Atspi.CoordType.SCREEN)
+    Atspi.generate_mouse_event(r.x + 5, r.y + r.height // 2, "b1d")
+    Atspi.generate_mouse_event(r.x + 5, r.y + r.height // 2, "b1c")
+    pump(0.15)
 
 
 def main():
