@@ -17,6 +17,7 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <new>
 
 #ifndef QUVEXA_SUPPORT_NUMBER
 #error "QUVEXA_SUPPORT_NUMBER must be defined by the build"
@@ -172,10 +173,13 @@ QString Form1::iXian(const QString &pCode) { return lookup(region::countyKey(pCo
 
 QString Form1::lookup(const QString &key)
 {
-    // Called from a click handler: nothing may escape into Qt's event loop.
+    // The lookup copies the database file into memory. When memory runs out
+    // that copy throws std::bad_alloc, which must not reach Qt's event loop
+    // from the click handler: the lookup then finds nothing, as for a file it
+    // cannot read. Nothing else in it throws.
     try {
         return region::lookupName(Cn, Rs, DbFile, key).name;
-    } catch (...) {
+    } catch (const std::bad_alloc &) {
         Rs.reset();
         Cn.reset();
         return QString();
