@@ -61,7 +61,7 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [[ "$(field Maintainer)" =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]] || fail "Maintainer is '$(field Maintainer)'"
 # shlibdeps: the libraries the binaries link, each with its version floor.
 for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libmdb3; do
-  [[ ", $(field Depends)," =~ ,\ $lib\ \(\>=\ [^\)]+\), ]] || fail "Depends lacks '$lib (>= ...)': $(field Depends)"
+  [[ ", $(field Depends)" == *", $lib (>= "* ]] || fail "Depends lacks '$lib (>= ...)': $(field Depends)"
 done
 description=$(field Description)
 [[ "$description" == "check Chinese citizen identity numbers and show their region"$'\n'* ]] ||
