@@ -10,6 +10,8 @@ packages=(
   libbenchmark-dev clang libclang-rt-dev
   fonts-noto-cjk
   xvfb xauth
+  # The Debian package and its checks.
+  dpkg-dev help2man lintian desktop-file-utils appstream
 )
 # The independent reader the writer tests use runs on Node.js; a machine may
 # already carry a Node.js with its own npm, which Debian's npm conflicts with.
