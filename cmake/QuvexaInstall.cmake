@@ -19,4 +19,6 @@ function(quvexa_install_beside_database target)
   file(MAKE_DIRECTORY ${link_dir})
   file(CREATE_LINK ${link_target} ${link_dir}/${output_name} SYMBOLIC)
   install(FILES ${link_dir}/${output_name} DESTINATION ${CMAKE_INSTALL_BINDIR})
+  # The package test expects the file in the program directory and the link.
+  set_property(GLOBAL APPEND PROPERTY QUVEXA_PROGRAMS_BESIDE_DATABASE ${output_name})
 endfunction()

@@ -3,7 +3,7 @@
 # file list, runs desktop-file-validate, appstreamcli and lintian on it,
 # unpacks it into a temporary root and runs the unpacked tools and program.
 #
-#   check-package.sh BUILD_DIR DRIVER_PLUGIN_DIR VERSION SUPPORT_NUMBER APPSTREAM_ID TOOL...
+#   check-package.sh BUILD_DIR DRIVER_PLUGIN_DIR VERSION SUPPORT_NUMBER APPSTREAM_ID TOOL[:beside]...
 #
 # Exit status 0 when everything holds; otherwise 1 after every failed check
 # is named on stderr.
@@ -11,7 +11,13 @@ set -uo pipefail
 
 build=$1 plugins=$2 version=$3 support=$4 appstream_id=$5
 shift 5
-tools=("$@")
+# TOOL, or TOOL:beside for a tool installed beside the database with a link
+# in /usr/bin.
+tools=() beside=()
+for spec in "$@"; do
+  tools+=("${spec%%:*}")
+  [ "${spec#*:}" = beside ] && beside+=("${spec%%:*}")
+done
 
 arch=$(dpkg --print-architecture)
 deb_name="quvexa_${version}_${arch}.deb"
@@ -87,6 +93,9 @@ done
 for tool in "${tools[@]}"; do
   expected_files+=("./usr/bin/$tool" "./usr/share/man/man1/$tool.1.gz")
 done
+for tool in "${beside[@]}"; do
+  expected_files+=("./usr/lib/quvexa/$tool")
+done
 actual=$(dpkg-deb -c "$deb" | awk '$6 !~ /\/$/ { print $6 }' | sort)
 expected=$(printf '%s\n' "${expected_files[@]}" | sort)
 if [ "$actual" != "$expected" ]; then
@@ -99,8 +108,10 @@ owners=$(dpkg-deb -c "$deb" | awk '{ print $2 }' | sort -u)
 # 4. Unpacked tree.
 root="$work/root"
 dpkg-deb -x "$deb" "$root"
-link=$(readlink "$root/usr/bin/quvexa")
-[ "$link" = ../lib/quvexa/quvexa ] || fail "/usr/bin/quvexa links to '$link'"
+for program in quvexa "${beside[@]}"; do
+  link=$(readlink "$root/usr/bin/$program")
+  [ "$link" = "../lib/quvexa/$program" ] || fail "/usr/bin/$program links to '$link'"
+done
 
 # 5. The validators.
 if ! out=$(desktop-file-validate "$root/usr/share/applications/quvexa.desktop" 2>&1) || [ -n "$out" ]; then
