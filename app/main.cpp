@@ -2,6 +2,7 @@
 // shows the province, city, county, birth date and sex they carry.
 
 #include "form1.h"
+#include "quvexa_config.h"
 
 #include <QApplication>
 

@@ -1,5 +1,6 @@
 // The regiondb command line, and the database the build bundles.
 #include "mdbwriter.h"
+#include "quvexa_config.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

@@ -4,6 +4,7 @@
 #include "regionlist.h"
 
 #include "mdbwriter.h"
+#include "quvexa_config.h"
 #include "regionlookup.h"
 
 #include <QCoreApplication>
