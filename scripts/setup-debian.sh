@@ -12,6 +12,8 @@ packages=(
   xvfb xauth
   # the status line read over AT-SPI (tests/window/run_atspi.sh)
   at-spi2-core dbus-daemon python3-gi gir1.2-atspi-2.0
+  # The Debian package and its checks.
+  dpkg-dev help2man lintian desktop-file-utils appstream
 )
 # The independent reader the writer tests use runs on Node.js; a machine may
 # already carry a Node.js with its own npm, which Debian's npm conflicts with.

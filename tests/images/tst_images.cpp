@@ -42,6 +42,8 @@ private slots:
     void cardColumnsAndPhoto();
     void cardTexts();
     void iconMaskAndColours();
+    void themeIcons_data();
+    void themeIcons();
     void icoEntries();
 };
 
@@ -180,6 +182,37 @@ void TestImages::iconMaskAndColours()
     QVERIFY(lightness(lens) > 170 && qBlue(lens) >= qRed(lens));
     const QRgb rim = icon.pixel(12, 4);
     QVERIFY(qRed(rim) > 180 && qGreen(rim) > 120 && qBlue(rim) < 110);
+}
+
+void TestImages::themeIcons_data()
+{
+    QTest::addColumn<int>("size");
+    for (int size : {16, 22, 24, 32, 48, 64, 128, 256})
+        QTest::addRow("%d", size) << size;
+}
+
+// The desktop's icons: square, soft edges, the same picture at every size
+// (points on the 32-unit design grid, scaled).
+void TestImages::themeIcons()
+{
+    QFETCH(int, size);
+    const QImage icon(imagePath(qPrintable(QStringLiteral("quvexa-%1.png").arg(size))));
+    QVERIFY(!icon.isNull());
+    QCOMPARE(icon.size(), QSize(size, size));
+    QVERIFY(icon.hasAlphaChannel());
+    const auto at = [&](double x, double y) { return icon.pixel(int(x * size / 32), int(y * size / 32)); };
+    QCOMPARE(qAlpha(at(0, 31)), 0);
+    QCOMPARE(qAlpha(at(31, 0)), 0);
+    bool partlyCovered = false;
+    for (int y = 0; y < size && !partlyCovered; ++y)
+        for (int x = 0; x < size && !partlyCovered; ++x)
+            partlyCovered = qAlpha(icon.pixel(x, y)) > 0 && qAlpha(icon.pixel(x, y)) < 255;
+    QVERIFY(partlyCovered);
+    const QRgb handle = at(25.5, 25.5);
+    QCOMPARE(qAlpha(handle), 255);
+    QVERIFY(qRed(handle) > qGreen(handle) + 40 && qGreen(handle) > qBlue(handle));
+    const QRgb lens = at(13.5, 14.5);
+    QVERIFY(lightness(lens) > 170 && qBlue(lens) >= qRed(lens));
 }
 
 void TestImages::icoEntries()

@@ -1,5 +1,6 @@
 // The regiondb command line, and the database the build bundles.
 #include "mdbwriter.h"
+#include "quvexa_config.h"
 #include "regionlist.h"
 
 #include <QProcess>
@@ -54,6 +55,7 @@ private slots:
     void initTestCase() { QVERIFY(dir.isValid()); }
 
     void helpExplainsCommandsAndFormat();
+    void versionNamesPackageAndVersion();
     void usageErrors_data();
     void usageErrors();
     void writeRejectsBadInput_data();
@@ -81,6 +83,15 @@ void TestRegionDb::helpExplainsCommandsAndFormat()
     QVERIFY(r.out.contains("list FILE.mdb"));
     QVERIFY(r.out.contains("100000,北京市"));
     QVERIFY(r.out.contains("code,name"));
+}
+
+// help2man builds the manual page from this line: program, package, version.
+void TestRegionDb::versionNamesPackageAndVersion()
+{
+    const Run r = regiondb({"--version"});
+    QCOMPARE(r.exitCode, 0);
+    QCOMPARE(r.out, QStringLiteral("regiondb (Quvexa) " QUVEXA_VERSION "\n"));
+    QCOMPARE(r.err, QString());
 }
 
 void TestRegionDb::usageErrors_data()

@@ -17,6 +17,9 @@ inline constexpr auto kCjkFamily = "Noto Sans CJK SC";
 // all before anything is written.
 QString cardCharacters();
 
+// Edge lengths of the program icon in the freedesktop hicolor theme.
+inline constexpr int kThemeIconSizes[] = {16, 22, 24, 32, 48, 64, 128, 256};
+
 // The background card, white ground, opaque RGB32.
 QImage drawCard();
 

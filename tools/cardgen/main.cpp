@@ -2,7 +2,8 @@
 //
 //   cardgen [--font-file FILE]... OUTPUT_DIR
 //
-// Writes card.png, icon.png, quvexa-128.png and quvexa.ico into OUTPUT_DIR.
+// Writes card.png, icon.png, quvexa.ico and the theme icons quvexa-SIZE.png
+// into OUTPUT_DIR.
 // Run it on the offscreen platform (QT_QPA_PLATFORM=offscreen). The same
 // generator with the same fonts writes the same bytes every time.
 
@@ -125,17 +126,22 @@ int main(int argc, char **argv)
     if (!writePng(dir.filePath(QStringLiteral("icon.png")), icon32))
         return fail(QStringLiteral("cannot write icon.png"));
 
-    QImage large = cardgen::drawIcon(128).convertToFormat(QImage::Format_ARGB32);
-    large.setDotsPerMeterX(3780);
-    large.setDotsPerMeterY(3780);
-    if (!writePng(dir.filePath(QStringLiteral("quvexa-128.png")), large))
-        return fail(QStringLiteral("cannot write quvexa-128.png"));
+    // The freedesktop theme sizes, antialiased with soft edges: the desktop
+    // picks the nearest one for menus, docks and software centres.
+    for (int size : cardgen::kThemeIconSizes) {
+        QImage themed = cardgen::drawIcon(size).convertToFormat(QImage::Format_ARGB32);
+        themed.setDotsPerMeterX(3780);
+        themed.setDotsPerMeterY(3780);
+        const QString name = QStringLiteral("quvexa-%1.png").arg(size);
+        if (!writePng(dir.filePath(name), themed))
+            return fail(QStringLiteral("cannot write %1").arg(name));
+    }
 
     const QByteArray ico = cardgen::writeIco({icon32, icon16, icon48});
     if (ico.isEmpty() || !writeFile(dir.filePath(QStringLiteral("quvexa.ico")), ico))
         return fail(QStringLiteral("cannot write quvexa.ico"));
 
-    std::printf("cardgen: wrote card.png, icon.png, quvexa-128.png, quvexa.ico; "
+    std::printf("cardgen: wrote card.png, icon.png, quvexa-SIZE.png, quvexa.ico; "
                 "icon %.1f%% transparent\n",
                 100.0 * transparentShare(icon32));
     return 0;

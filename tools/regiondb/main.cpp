@@ -3,6 +3,7 @@
 #include "citylisting.h"
 #include "regiondatabase.h"
 
+#include "quvexa_config.h"
 #include "regionlookup.h"
 
 #include <QCoreApplication>
@@ -32,6 +33,7 @@ const char *const helpText =
     "                              query window shows for an identity number (or\n"
     "                              a region code), one labelled line each.\n"
     "  --help                      Show this text.\n"
+    "  --version                   Show the version.\n"
     "\n"
     "CSV format: UTF-8 text, one region a line as a six-digit code, a comma and\n"
     "the name, for example\n"
@@ -141,6 +143,10 @@ int main(int argc, char **argv)
     const QString command = args.takeFirst();
     if (command == u"--help" || command == u"-h" || command == u"help") {
         std::fputs(helpText, stdout);
+        return 0;
+    }
+    if (command == u"--version") {
+        std::fputs("regiondb (Quvexa) " QUVEXA_VERSION "\n", stdout);
         return 0;
     }
     const Command commands[] = {
