@@ -1,6 +1,7 @@
 #include "regionlookup.h"
 #include "citytable.h"
 
+#include "filesnapshot.h"
 #include "jetguard.h"
 
 // glib first: mdbtools.h uses its types without including it in C++ builds.
@@ -8,14 +9,6 @@
 #include <mdbtools.h>
 
 #include <QByteArray>
-#include <QFile>
-#include <QMutex>
-#include <QMutexLocker>
-
-#include <cerrno>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <optional>
 #include <vector>
@@ -29,85 +22,8 @@ using jetguard::TableCheck;
 
 namespace {
 
-// The bundled national table is a few hundred kilobytes; anything this big
-// is not a region database and is not worth reading into memory.
-constexpr qint64 kMaxFileSize = 64 * 1024 * 1024;
-
 constexpr quint32 kCatalogPage = 2;  // MSysObjects' table definition
 constexpr int kObjectTypeTable = 1;
-
-// libmdb reads these variables: MDBICONV would also convert column names
-// (then no column is found by name), MDB_JET3_CHARSET overrides the file's
-// own code page, MDBOPTS turns on debug dumps to stdout, MDBPATH sends a
-// missing file on a search that never ends at an empty component. They are
-// cleared while libmdb sets up a handle and loads its options, and put back
-// afterwards.
-class LibmdbEnvironment {
-public:
-    LibmdbEnvironment() : m_lock(&mutex())
-    {
-        for (int i = 0; i < kCount; ++i) {
-            m_set[i] = qEnvironmentVariableIsSet(kNames[i]);
-            if (m_set[i]) {
-                m_saved[i] = qgetenv(kNames[i]);
-                qunsetenv(kNames[i]);
-            }
-        }
-        // libmdb parses MDBOPTS once per thread, on first use: make that
-        // first use happen now, with the variable cleared.
-        mdb_get_option(0);
-    }
-    ~LibmdbEnvironment()
-    {
-        for (int i = 0; i < kCount; ++i) {
-            if (m_set[i])
-                qputenv(kNames[i], m_saved[i]);
-        }
-    }
-
-private:
-    static QMutex &mutex()
-    {
-        static QMutex m;
-        return m;
-    }
-    static constexpr int kCount = 4;
-    static constexpr const char *kNames[kCount] = {"MDBICONV", "MDB_JET3_CHARSET", "MDBOPTS",
-                                                  "MDBPATH"};
-    QMutexLocker<QMutex> m_lock;
-    bool m_set[kCount] = {};
-    QByteArray m_saved[kCount];
-};
-
-// Reads a whole regular file without blocking on anything else (a FIFO or
-// device named like the database would hang a plain read).
-std::optional<QByteArray> readRegularFile(const QString &path)
-{
-    if (path.isEmpty())
-        return std::nullopt;
-    const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
-    if (fd < 0)
-        return std::nullopt;
-    std::optional<QByteArray> result;
-    struct stat st {};
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= kMaxFileSize) {
-        QByteArray bytes(qsizetype(st.st_size), Qt::Uninitialized);
-        qsizetype got = 0;
-        while (got < bytes.size()) {
-            const ssize_t n = ::read(fd, bytes.data() + got, size_t(bytes.size() - got));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n <= 0)
-                break;
-            got += n;
-        }
-        bytes.truncate(got);  // shrank while being read: the checks judge what we got
-        result = std::move(bytes);
-    }
-    ::close(fd);
-    return result;
-}
 
 QString fromUtf8(const char *text, int length)
 {
@@ -157,16 +73,13 @@ std::unique_ptr<Connection> Connection::open(const QString &dbFile, LookupStatus
 {
     *status = LookupStatus::Unreadable;
     auto impl = std::make_unique<Impl>();
-    std::optional<QByteArray> bytes = readRegularFile(dbFile);
+    std::optional<QByteArray> bytes = readFileSnapshot(dbFile);
     if (!bytes)
         return nullptr;
     impl->bytes = std::move(*bytes);
     if (jetguard::checkHeader(impl->bytes, &impl->layout) != jetguard::HeaderCheck::Ok)
         return nullptr;
-    {
-        LibmdbEnvironment env;
-        impl->mdb = mdb_open_buffer(impl->bytes.data(), size_t(impl->bytes.size()), MDB_NOFLAGS);
-    }
+    impl->mdb = mdb_open_buffer(impl->bytes.data(), size_t(impl->bytes.size()), MDB_NOFLAGS);
     if (!impl->mdb)
         return nullptr;
     // Encrypted pages would reach libmdb deciphered but our checks would see

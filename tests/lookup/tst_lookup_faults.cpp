@@ -1,9 +1,10 @@
 // Files the lookup must turn into an empty name without crashing, hanging,
 // printing or writing: missing, not a file, truncated, corrupt, wrong
-// table or columns, hostile libmdb environment variables.
+// table or columns; and libmdb's environment variables cleared.
 
 #include "lookupfixtures.h"
 #include "jetguard.h"
+#include "libmdbenvironment.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -13,9 +14,10 @@
 #include <algorithm>
 #include <cstring>
 
+#ifdef Q_OS_UNIX
 #include <sys/stat.h>
 #include <sys/types.h>
-#include <utime.h>
+#endif
 
 using namespace region;
 using fixtures::t;
@@ -229,8 +231,12 @@ private:
             return path;
         }
         case Damage::Fifo: {
+#ifdef Q_OS_UNIX
             const QString path = m_dir.filePath(QStringLiteral("fifo-%1.mdb").arg(++m_serial));
             return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0 ? path : QString();
+#else
+            return QString();  // no FIFOs in the file system
+#endif
         }
         case Damage::Empty:
             return writeBytes(QByteArray());
@@ -323,6 +329,10 @@ private slots:
     void damagedFile()
     {
         QFETCH(Damage, damage);
+#ifndef Q_OS_UNIX
+        if (damage == Damage::Fifo)
+            QSKIP("needs POSIX FIFOs");
+#endif
         const QString path = damaged(damage);
         QVERIFY(!path.isEmpty());
         LookupResult r;
@@ -443,45 +453,37 @@ private slots:
         }
     }
 
-    // libmdb reads its environment; none of it may change what a lookup
-    // finds or make it print or hang, and the variables are left as found.
-    void hostileEnvironment_data()
+    // Variables libmdb reads that would change what it reads or make it
+    // print: cleared by the call each program makes first thing, after
+    // which the lookups find the names and print nothing. (The lookup itself
+    // writes no environment; this test program cleared it before main, like
+    // every other.)
+    void libmdbEnvironmentCleared_data()
     {
         QTest::addColumn<QByteArray>("variable");
         QTest::addColumn<QByteArray>("value");
-        QTest::addColumn<bool>("relativeMissing");
-        QTest::newRow("MDBPATH empty component, missing file") << QByteArray("MDBPATH") << QByteArray(":/tmp::") << true;
-        QTest::newRow("MDBICONV latin-1") << QByteArray("MDBICONV") << QByteArray("ISO-8859-1") << false;
-        QTest::newRow("MDB_JET3_CHARSET cp1252") << QByteArray("MDB_JET3_CHARSET") << QByteArray("CP1252") << false;
-        QTest::newRow("MDBOPTS debug") << QByteArray("MDBOPTS") << QByteArray("debug_all:use_index") << false;
+        QTest::newRow("MDBICONV latin-1") << QByteArray("MDBICONV") << QByteArray("ISO-8859-1");
+        QTest::newRow("MDB_JET3_CHARSET cp1252") << QByteArray("MDB_JET3_CHARSET") << QByteArray("CP1252");
+        QTest::newRow("MDBOPTS debug") << QByteArray("MDBOPTS") << QByteArray("debug_all:use_index");
     }
-    void hostileEnvironment()
+    void libmdbEnvironmentCleared()
     {
         QFETCH(QByteArray, variable);
         QFETCH(QByteArray, value);
-        QFETCH(bool, relativeMissing);
         const QString jet3 = fixtures::writeDb(m_dir, QStringLiteral("env3-%1.mdb").arg(++m_serial),
             {JetFormat::Jet3, 936, {fixtures::cityTable({{t("110105"), t("朝阳区")}})}});
         qputenv(variable.constData(), value);
+        clearLibmdbEnvironment();
+        QVERIFY(!qEnvironmentVariableIsSet(variable.constData()));
         fixtures::Names names4, names3;
-        LookupResult missing;
         const QByteArray console = fixtures::captureConsole([&] {
             names4 = fixtures::query(m_good, QStringLiteral("110105"));
             names3 = fixtures::query(jet3, QStringLiteral("110105"));
-            std::unique_ptr<Connection> cn;
-            std::unique_ptr<Recordset> rs;
-            missing = lookupName(cn, rs, relativeMissing ? QStringLiteral("no-such-dir/sfzq6.mdb")
-                                                        : m_dir.filePath(QStringLiteral("gone.mdb")),
-                                 QStringLiteral("110000"));
         });
-        const QByteArray after = qgetenv(variable.constData());
-        qunsetenv(variable.constData());
         QCOMPARE(console, QByteArray());
-        QCOMPARE(after, value);
         QCOMPARE(names4.province, QStringLiteral("区0"));
         QCOMPARE(names4.county, QStringLiteral("区105"));
         QCOMPARE(names3.county, QStringLiteral("朝阳区"));
-        QCOMPARE(missing.status, LookupStatus::Unreadable);
     }
 
     // Lookups only read: bytes and modification time stay, even for a file
@@ -496,8 +498,11 @@ private slots:
     {
         QFETCH(bool, readOnly);
         const QString path = writeBytes(m_goodBytes);
-        struct utimbuf past {1000000000, 1000000000};
-        QCOMPARE(::utime(QFile::encodeName(path).constData(), &past), 0);
+        {
+            QFile touch(path);
+            QVERIFY(touch.open(QIODevice::ReadWrite));
+            QVERIFY(touch.setFileTime(QDateTime::fromSecsSinceEpoch(1000000000), QFileDevice::FileModificationTime));
+        }
         if (readOnly)
             QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
         const QDateTime mtime = QFileInfo(path).lastModified();
@@ -527,6 +532,8 @@ private slots:
     // Repeated lookups, found, not found and failed, leave no descriptor open.
     void noDescriptorGrowth()
     {
+        if (fixtures::openDescriptorCount() < 0)
+            QSKIP("needs /proc/self/fd to count open descriptors");
         const QString bad = damaged(Damage::RowOffsetsOutOfPage);
         const QString missing = damaged(Damage::Missing);
         fixtures::query(m_good, QStringLiteral("110105"));  // first-use set-up out of the count
