@@ -24,23 +24,18 @@ using fixtures::t;
 
 namespace {
 
+using jet::put16;
+using jet::put32;
+
 quint32 le32(const QByteArray &b, qsizetype at)
 {
-    return quint32(uchar(b[at])) | quint32(uchar(b[at + 1])) << 8 | quint32(uchar(b[at + 2])) << 16
-        | quint32(uchar(b[at + 3])) << 24;
-}
-void put16(QByteArray &b, qsizetype at, quint32 v)
-{
-    b[at] = char(v & 0xff);
-    b[at + 1] = char((v >> 8) & 0xff);
-}
-void put32(QByteArray &b, qsizetype at, quint32 v)
-{
-    put16(b, at, v & 0xffff);
-    put16(b, at + 2, v >> 16);
+    return jet::get32(b, at);
 }
 
-constexpr int kPage = 4096;  // Jet 4
+constexpr int kPage = jet::jet4Layout.pageSize;
+constexpr int kNumColumns = jet::jet4Layout.tdefNumColumns;
+constexpr int kUsageMap = jet::jet4Layout.tdefUsageMap;
+constexpr int kRowCount = jet::jet4Layout.dataRowCount;
 
 // Page of city's table definition and its first data page, found the way
 // a reader would: the table definition pages other than the catalog's, and
@@ -53,11 +48,11 @@ CityPages cityPages(const QByteArray &file)
 {
     CityPages p;
     for (int pg = 3; pg < file.size() / kPage; ++pg) {
-        if (uchar(file[pg * kPage]) == 0x02 && p.tdef < 0)
+        if (uchar(file[pg * kPage]) == jet::page::tableDef && p.tdef < 0)
             p.tdef = pg;
     }
     for (int pg = 3; pg < file.size() / kPage; ++pg) {
-        if (uchar(file[pg * kPage]) == 0x01 && le32(file, pg * kPage + 4) == quint32(p.tdef)) {
+        if (uchar(file[pg * kPage]) == jet::page::data && le32(file, pg * kPage + 4) == quint32(p.tdef)) {
             p.data = pg;
             break;
         }
@@ -85,9 +80,10 @@ enum class PropFault { ZeroLengthRecord, SelfChain };
 QByteArray withCatalogProperty(const QByteArray &file, PropFault fault)
 {
     using namespace region::jetguard;
-    JetLayout layout;
-    if (checkHeader(file, &layout) != HeaderCheck::Ok || layout.jet3)
+    const JetLayout *found = nullptr;
+    if (checkHeader(file, &found) != HeaderCheck::Ok || !found->jet4())
         return {};
+    const JetLayout &layout = *found;
     const std::optional<TableCheck> sys = checkTable(file, layout, 2);
     if (!sys)
         return {};
@@ -110,7 +106,7 @@ QByteArray withCatalogProperty(const QByteArray &file, PropFault fault)
     QByteArray out = file;
     for (quint32 pg : sys->dataPages) {
         auto *page = reinterpret_cast<uchar *>(out.data()) + qint64(pg) * kPage;
-        if (page[0] != 0x01 || le32(out, qint64(pg) * kPage + 4) != 2)
+        if (page[0] != jet::page::data || le32(out, qint64(pg) * kPage + 4) != 2)
             continue;
         const int rows = dataPageRowCount(page, layout);
         QList<QByteArray> rowBytes;
@@ -123,8 +119,8 @@ QByteArray withCatalogProperty(const QByteArray &file, PropFault fault)
             if (!rowSlot(page, layout, r, &slot))
                 return {};
             rowBytes.append(QByteArray(reinterpret_cast<const char *>(page + slot.start), slot.size));
-            flags.append((slot.deleted ? 0x4000 : 0) | (slot.overflow ? 0x8000 : 0));
-            if (slot.deleted || slot.overflow || !crackRow(page, layout, slot.start, slot.size, crack.data(),
+            flags.append((slot.deleted ? jet::rowOffset::deleted : 0) | (slot.lookup ? jet::rowOffset::lookup : 0));
+            if (slot.deleted || slot.lookup || !crackRow(page, layout, slot.start, slot.size, crack.data(),
                                                           int(crack.size()), sys->numVarCols, pos.data(), scratch))
                 continue;
             const FieldPos &n = pos[size_t(nameCol)];
@@ -153,7 +149,7 @@ QByteArray withCatalogProperty(const QByteArray &file, PropFault fault)
             put32(lval, 0, selfRow);
             lval.append(QByteArray("MR2\0....", 8));
             rowBytes.append(lval);
-            flags.append(0x4000);
+            flags.append(jet::rowOffset::deleted);
         }
 
         // Insert the blob as LvProp's value in the city row (Jet 4 row:
@@ -178,7 +174,7 @@ QByteArray withCatalogProperty(const QByteArray &file, PropFault fault)
         row[mask + bit / 8] = char(uchar(row[mask + bit / 8]) | (1u << (bit % 8)));
 
         // Lay the rows out again from the end of the page.
-        const int rco = layout.rowCountOffset;
+        const int rco = layout.dataRowCount;
         const int tableEnd = rco + 2 + 2 * int(rowBytes.size());
         int at2 = kPage;
         std::memset(page + rco, 0, size_t(kPage - rco));
@@ -243,47 +239,44 @@ private:
         case Damage::NotADatabase:
             return writeBytes(QByteArray("code,name\n110000,北京市\n").repeated(400));
         case Damage::UnknownVersion:
-            b[0x14] = char(0x7f);
+            b[jet::header::version] = char(0x7f);
             return writeBytes(b);
         case Damage::HalfPage:
             return writeBytes(b.left(b.size() - kPage / 2));
         case Damage::CutAtPage:
             return writeBytes(b.left(city.data * kPage));
         case Damage::CatalogNotTableDef:
-            b[2 * kPage] = char(0x01);
+            b[2 * kPage] = char(jet::page::data);
             return writeBytes(b);
         case Damage::HugeColumnCount:
-            put16(b, city.tdef * kPage + 45, 0xffff);
+            put16(b, city.tdef * kPage + kNumColumns, 0xffff);
             return writeBytes(b);
         case Damage::ColumnsRunOffSelfChain:
             // Column entries that run past the page, into a "next page"
             // that is the page itself.
-            put16(b, city.tdef * kPage + 45, 200);
+            put16(b, city.tdef * kPage + kNumColumns, 200);
             put32(b, city.tdef * kPage + 4, quint32(city.tdef));
             return writeBytes(b);
         case Damage::UsageMapOutOfFile:
-            put32(b, city.tdef * kPage + 55, 0x00fffff0u);
+            put32(b, city.tdef * kPage + kUsageMap, 0x00fffff0u);
             return writeBytes(b);
         case Damage::RowOffsetsOutOfPage: {
-            const int rows = int(uchar(b[city.data * kPage + 12]));
+            const int rows = int(uchar(b[city.data * kPage + kRowCount]));
             for (int r = 0; r < rows; ++r)
-                put16(b, city.data * kPage + 14 + 2 * r, 0x1fff);
+                put16(b, city.data * kPage + kRowCount + 2 + 2 * r, jet::rowOffset::mask);
             return writeBytes(b);
         }
         case Damage::RowFieldOffsetsOutOfRow: {
             // Every byte of the rows' area set high: column counts,
             // offsets and null masks all point out of their rows.
-            const int first = int(quint32(uchar(b[city.data * kPage + 14 + 2 * 0]))
-                                  | quint32(uchar(b[city.data * kPage + 15])) << 8) & 0x1fff;
             for (int i = 200; i < kPage; ++i)
                 b[city.data * kPage + i] = char(0xf7);
-            Q_UNUSED(first);
             return writeBytes(b);
         }
         case Damage::MapPointsAtOtherPages:
             // Inline usage map naming every page of the file.
             for (int pg = 0; pg < b.size() / kPage; ++pg) {
-                if (uchar(b[pg * kPage]) == 0x01 && le32(b, pg * kPage + 4) == quint32(city.tdef))
+                if (uchar(b[pg * kPage]) == jet::page::data && le32(b, pg * kPage + 4) == quint32(city.tdef))
                     put32(b, pg * kPage + 4, 2);  // rows now belong to the catalog
             }
             return writeBytes(b);
