@@ -3,7 +3,7 @@
 
 #include "columns.h"
 
-namespace region::detail {
+namespace jet::detail {
 
 // One row: column count, fixed area, variable values, their offset table
 // (with Jet 3's jump table once the row passes 256 bytes), null mask.
@@ -27,4 +27,4 @@ inline quint32 pageRow(quint32 page, int row)
     return (page << 8) | quint32(row);
 }
 
-} // namespace region::detail
+} // namespace jet::detail

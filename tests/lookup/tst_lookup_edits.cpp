@@ -9,7 +9,7 @@
 #include "citytable.h"
 #include "jetformat.h"
 #include "lookupfixtures.h"
-#include "regionlist.h"
+#include "regiondatabase.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -18,6 +18,8 @@
 #include <QTest>
 
 using namespace region;
+using jet::Cell;
+using jet::Version;
 using accessedits::AccessFile;
 using accessedits::MapKind;
 using accessedits::MemoStorage;
@@ -81,7 +83,7 @@ private:
     QByteArray written(const Rows &rows)
     {
         const QString path = fixtures::writeDb(m_dir, QStringLiteral("base-%1.mdb").arg(++m_serial),
-                                               {JetFormat::Jet4, 936, {fixtures::cityTable(cells(rows))}});
+                                               {Version::Jet4, 936, {fixtures::cityTable(cells(rows))}});
         QFile f(path);
         return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
     }

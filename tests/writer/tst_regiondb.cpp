@@ -220,10 +220,10 @@ void TestRegionDb::listRejectsWhatItCannotRead_data()
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("message");
 
-    auto database = [](region::TableSpec table) {
-        region::DatabaseSpec db;
+    auto database = [](jet::TableSpec table) {
+        jet::DatabaseSpec db;
         db.tables.append(table);
-        return region::writeDatabase(db);
+        return jet::writeDatabase(db);
     };
     QTest::newRow("missing") << QByteArray() << "cannot read the file";
     QTest::newRow("text file") << QByteArray("code,name\n110000,北京市\n")

@@ -1,9 +1,8 @@
 // regiondb: builds the region database (table "city") from a CSV list of
 // GB/T 2260 codes, and lists a database's city table back.
 #include "citylisting.h"
-#include "regionlist.h"
+#include "regiondatabase.h"
 
-#include "mdbwriter.h"
 #include "libmdbenvironment.h"
 #include "regionlookup.h"
 
@@ -62,7 +61,7 @@ int runWrite(const QStringList &args)
         err << error << '\n';
         return 1;
     }
-    if (!region::writeDatabaseFile(args[1], region::regionDatabase(regions), &error)) {
+    if (!jet::writeDatabaseFile(args[1], region::regionDatabase(regions), &error)) {
         err << args[1] << ": cannot write: " << error << '\n';
         return 1;
     }

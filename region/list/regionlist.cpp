@@ -7,12 +7,9 @@
 namespace region {
 namespace {
 
-constexpr int codeLength = 6;
-constexpr int maxNameLength = 255; // the name column's size
-
 bool isCode(const QString &s)
 {
-    if (s.size() != codeLength)
+    if (s.size() != regionCodeLength)
         return false;
     for (QChar c : s) {
         if (c < u'0' || c > u'9')
@@ -25,8 +22,8 @@ QString nameProblem(const QString &name)
 {
     if (name.isEmpty())
         return QStringLiteral("empty name");
-    if (name.size() > maxNameLength)
-        return QStringLiteral("name longer than %1 characters").arg(maxNameLength);
+    if (name.size() > maxRegionNameLength)
+        return QStringLiteral("name longer than %1 characters").arg(maxRegionNameLength);
     for (QChar c : name) {
         if (c.category() == QChar::Other_Control || c == QChar(0xfeff))
             return QStringLiteral("name contains control character U+%1")
@@ -89,19 +86,6 @@ bool readRegionsCsv(const QString &path, QList<RegionRow> *rows, QString *error)
         rows->append({code, name});
     }
     return true;
-}
-
-DatabaseSpec regionDatabase(const QList<RegionRow> &rows)
-{
-    TableSpec city{QStringLiteral("city"),
-                   {{QStringLiteral("code"), codeLength}, {QStringLiteral("name"), maxNameLength}},
-                   {}};
-    city.rows.reserve(rows.size());
-    for (const RegionRow &r : rows)
-        city.rows.append({r.code, r.name});
-    DatabaseSpec database;
-    database.tables.append(city);
-    return database;
 }
 
 } // namespace region
