@@ -2,6 +2,7 @@
 
 #include "classickeys.h"
 #include "controltable.h"
+#include "quvexa_config.h"
 #include "regionlookup.h"
 
 #include <QAccessible>
@@ -18,9 +19,6 @@
 #include <QPushButton>
 #include <QScreen>
 
-#ifndef QUVEXA_SUPPORT_NUMBER
-#error "QUVEXA_SUPPORT_NUMBER must be defined by the build"
-#endif
 
 namespace {
 

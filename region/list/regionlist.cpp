@@ -34,7 +34,8 @@ QString nameProblem(const QString &name)
 
 } // namespace
 
-bool readRegionsCsv(const QString &path, QList<RegionRow> *rows, QString *error)
+bool readRegionsCsv(const QString &path, QList<RegionRow> *rows, QString *error,
+                    QStringList *warnings)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -80,9 +81,19 @@ bool readRegionsCsv(const QString &path, QList<RegionRow> *rows, QString *error)
             return fail(QStringLiteral("code \"%1\" is not six digits").arg(code));
         if (const QString problem = nameProblem(name); !problem.isEmpty())
             return fail(problem);
-        if (const auto it = firstLine.constFind(code); it != firstLine.cend())
-            return fail(QStringLiteral("duplicate code %1 (first on line %2)").arg(code).arg(*it));
-        firstLine.insert(code, lineNo);
+        if (const auto it = firstLine.constFind(code); it != firstLine.cend()) {
+            if (warnings) {
+                warnings->append(
+                    QStringLiteral("%1:%2: duplicate code %3 (first on line %4); the lookup "
+                                   "finds the first")
+                        .arg(path)
+                        .arg(lineNo)
+                        .arg(code)
+                        .arg(*it));
+            }
+        } else {
+            firstLine.insert(code, lineNo);
+        }
         rows->append({code, name});
     }
     return true;

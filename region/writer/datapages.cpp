@@ -96,7 +96,7 @@ QByteArray encodeRow(const Format &format, const QList<ColumnDef> &columns,
     return row;
 }
 
-QList<QList<int>> packRows(const Format &format, const QList<QByteArray> &rows)
+QList<QList<int>> packRows(const Format &format, const QList<QByteArray> &rows, int maxRows)
 {
     QList<QList<int>> pages;
     QList<int> current;
@@ -104,7 +104,7 @@ QList<QList<int>> packRows(const Format &format, const QList<QByteArray> &rows)
     for (int i = 0; i < rows.size(); ++i) {
         const int need = int(rows[i].size()) + 2; // row + its offset entry
         if (!current.isEmpty()
-            && (used + need > format.pageSize || current.size() == Format::maxRowsPerPage)) {
+            && (used + need > format.pageSize || current.size() == maxRows)) {
             pages.append(current);
             current.clear();
             used = format.dataRowCount + 2;

@@ -254,7 +254,7 @@ QByteArray writeDatabase(const DatabaseSpec &database, QString *error)
             return {};
         }
     }
-    const QList<QList<int>> mapsByPage = packRows(format, mapRows);
+    const QList<QList<int>> mapsByPage = packRows(format, mapRows, maxUsageMapRowsPerPage);
     QList<quint32> mapPages{1};
     mapPages.append(allocate(mapsByPage.size() - 1));
     for (qsizetype p = 0; p < mapsByPage.size(); ++p) {

@@ -171,7 +171,7 @@ QByteArray withCatalogProperty(const QByteArray &file, PropFault fault)
         row.insert(at, blob);
         for (int i = v + 1; i <= varCount; ++i) {
             const int o = offsetAt(row, i);
-            put16(row, o, quint32(int(uchar(row[o]) | uchar(row[o + 1]) << 8) + int(blob.size())));
+            put16(row, o, quint16(int(uchar(row[o]) | uchar(row[o + 1]) << 8) + int(blob.size())));
         }
         const int mask = int(row.size()) - bitmask;
         const int bit = crack[size_t(propCol)].colNum;
@@ -182,15 +182,15 @@ QByteArray withCatalogProperty(const QByteArray &file, PropFault fault)
         const int tableEnd = rco + 2 + 2 * int(rowBytes.size());
         int at2 = kPage;
         std::memset(page + rco, 0, size_t(kPage - rco));
-        put16(out, qint64(pg) * kPage + rco, quint32(rowBytes.size()));
+        put16(out, qint64(pg) * kPage + rco, quint16(rowBytes.size()));
         for (int r = 0; r < rowBytes.size(); ++r) {
             at2 -= int(rowBytes[r].size());
             if (at2 < tableEnd)
                 return {};
             std::memcpy(page + at2, rowBytes[r].constData(), size_t(rowBytes[r].size()));
-            put16(out, qint64(pg) * kPage + rco + 2 + 2 * r, quint32(at2 | flags[r]));
+            put16(out, qint64(pg) * kPage + rco + 2 + 2 * r, quint16(at2 | flags[r]));
         }
-        put16(out, qint64(pg) * kPage + 2, quint32(at2 - tableEnd));
+        put16(out, qint64(pg) * kPage + 2, quint16(at2 - tableEnd));
         return out;
     }
     return {};

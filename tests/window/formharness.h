@@ -5,6 +5,7 @@
 // with the status line as it stood while the box was open.
 
 #include "form1.h"
+#include "quvexa_config.h"
 
 #include <QApplication>
 #include <QClipboard>

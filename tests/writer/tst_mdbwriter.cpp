@@ -199,6 +199,15 @@ void TestMdbWriter::refusesWhatItCannotStore_data()
     QTest::newRow("empty table name") << one({"", cols, {}}) << "a table has an empty name";
     QTest::newRow("catalog name") << one({"MSysObjects", cols, {}})
                                   << "duplicate table name \"MSysObjects\"";
+    QTest::newRow("system table name") << one({"msysaces", cols, {}})
+                                       << "duplicate table name \"msysaces\"";
+    {
+        // Jet 3 stores names and text in the code page: one iconv does not
+        // know cannot be written, even with no rows.
+        DatabaseSpec unknown = one({"city", cols, {}}, Version::Jet3);
+        unknown.codePage = 1;
+        QTest::newRow("unknown code page") << unknown << "code page 1 is not available";
+    }
     {
         DatabaseSpec twice = one({"city", cols, {}});
         twice.tables.append({"City", cols, {}});

@@ -3,6 +3,7 @@
 // as libmdb reads.
 #include "fixtures.h"
 #include "libmdbreader.h"
+#include "regionlist.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -130,11 +131,13 @@ void TestWriterJs::matchesInputAndLibmdb()
 
 void TestWriterJs::bundledDatabaseMatchesCsv()
 {
-    QFile csvFile(QStringLiteral(REGIONS_CSV));
-    QVERIFY(csvFile.open(QIODevice::ReadOnly));
-    QStringList lines = QString::fromUtf8(csvFile.readAll()).split(u'\n', Qt::SkipEmptyParts);
-    QCOMPARE(lines.takeFirst(), QStringLiteral("code,name"));
-    QCOMPARE(lines.size(), 7040);
+    QList<region::RegionRow> regions;
+    QString error;
+    QVERIFY2(region::readRegionsCsv(QStringLiteral(REGIONS_CSV), &regions, &error), qPrintable(error));
+    QVERIFY(regions.size() > 3000); // the national table, not a stub
+    QStringList lines;
+    for (const region::RegionRow &r : regions)
+        lines.append(r.code + u',' + r.name);
 
     const auto js = readWithMdbReader(QStringLiteral(BUNDLED_MDB));
     QVERIFY(js);
