@@ -24,10 +24,15 @@
 
 namespace {
 
+// QUVEXA_BENCH_DB names another database to measure (one holding the
+// national table, e.g. one written by an older regiondb, to tell changes of
+// the lookup from changes of the file).
 const QString &nationalDb()
 {
     static QTemporaryDir dir;
-    static const QString path = writeNationalDatabase(dir);
+    static const QString path = qEnvironmentVariableIsSet("QUVEXA_BENCH_DB")
+        ? qEnvironmentVariable("QUVEXA_BENCH_DB")
+        : writeNationalDatabase(dir);
     return path;
 }
 
