@@ -6,6 +6,7 @@
 // For comparison, the straightforward libmdb scan: bind both columns and
 // mdb_fetch_row until the code matches, which converts every row's text.
 
+#include "libmdbenvironment.h"
 #include "nationaldb.h"
 #include "regionlookup.h"
 
@@ -23,10 +24,15 @@
 
 namespace {
 
+// QUVEXA_BENCH_DB names another database to measure (one holding the
+// national table, e.g. one written by an older regiondb, to tell changes of
+// the lookup from changes of the file).
 const QString &nationalDb()
 {
     static QTemporaryDir dir;
-    static const QString path = writeNationalDatabase(dir);
+    static const QString path = qEnvironmentVariableIsSet("QUVEXA_BENCH_DB")
+        ? qEnvironmentVariable("QUVEXA_BENCH_DB")
+        : writeNationalDatabase(dir);
     return path;
 }
 
@@ -105,4 +111,13 @@ BENCHMARK(BM_Baseline_LibmdbFetchRow_LastRow)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    region::clearLibmdbEnvironment();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

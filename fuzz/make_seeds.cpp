@@ -1,13 +1,18 @@
 // Writes the seed corpus of the lookup fuzzer: small databases from the
 // writer covering the shapes the lookup meets (both formats, several pages,
-// NULLs, duplicates, missing table or column, extra columns).
+// NULLs, duplicates, missing table or column, extra columns), and the same
+// tables edited as Access edits them (moved and deleted rows, appended pages
+// with a page-based usage map, memo names).
 
+#include "accessedits.h"
 #include "mdbwriter.h"
 
 #include <QDir>
+#include <QFile>
 #include <QString>
 
 #include <cstdio>
+#include <functional>
 
 using namespace jet;
 
@@ -36,6 +41,25 @@ bool write(const QString &dir, const char *name, const DatabaseSpec &database)
     return true;
 }
 
+bool writeBytes(const QString &dir, const char *name, const QByteArray &bytes)
+{
+    QFile f(dir + QLatin1Char('/') + QLatin1String(name));
+    if (bytes.isEmpty() || !f.open(QIODevice::WriteOnly) || f.write(bytes) != bytes.size()) {
+        std::fprintf(stderr, "%s: not written\n", name);
+        return false;
+    }
+    return true;
+}
+
+// Writer output edited by the test editor the way Access edits it.
+bool writeEdited(const QString &dir, const char *name, const std::function<bool(accessedits::AccessFile &)> &edit)
+{
+    QString error;
+    const QByteArray base = writeDatabase({Version::Jet4, 936, {cityTable(150)}}, &error);
+    accessedits::AccessFile file(base);
+    return file.ok() && edit(file) && writeBytes(dir, name, file.bytes());
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -58,5 +82,20 @@ int main(int argc, char **argv)
     ok &= write(dir, "jet4-empty.mdb", {Version::Jet4, 936, {TableSpec{QStringLiteral("city"), {{QStringLiteral("code"), 6}, {QStringLiteral("name"), 20}}, {}}}});
     ok &= write(dir, "jet4-nocolumn.mdb", {Version::Jet4, 936, {TableSpec{QStringLiteral("city"), {{QStringLiteral("code"), 6}}, {{QStringLiteral("110000")}}}}});
     ok &= write(dir, "jet4-notable.mdb", {Version::Jet4, 936, {TableSpec{QStringLiteral("town"), {{QStringLiteral("code"), 6}, {QStringLiteral("name"), 20}}, {{QStringLiteral("110000"), QStringLiteral("北京市")}}}}});
+    using accessedits::AccessFile;
+    const QString longName = QStringLiteral("很长的名字").repeated(30);
+    ok &= writeEdited(dir, "jet4-edited-moved.mdb", [&](AccessFile &f) {
+        return f.rename(QStringLiteral("110105"), longName) && f.remove(QStringLiteral("110100"));
+    });
+    ok &= writeEdited(dir, "jet4-edited-appended.mdb", [](AccessFile &f) {
+        return f.append({{QStringLiteral("900000"), QStringLiteral("新区")}, {QStringLiteral("900001"), std::nullopt}},
+                        accessedits::MapKind::Pages);
+    });
+    ok &= writeEdited(dir, "jet4-edited-memo-row.mdb", [](AccessFile &f) {
+        return f.nameToMemo(accessedits::MemoStorage::OneRow);
+    });
+    ok &= writeEdited(dir, "jet4-edited-memo-chain.mdb", [](AccessFile &f) {
+        return f.nameToMemo(accessedits::MemoStorage::Chain);
+    });
     return ok ? 0 : 1;
 }

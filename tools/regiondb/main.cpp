@@ -3,6 +3,7 @@
 #include "citylisting.h"
 #include "regiondatabase.h"
 
+#include "libmdbenvironment.h"
 #include "quvexa_config.h"
 #include "regionlookup.h"
 
@@ -136,6 +137,7 @@ struct Command {
 
 int main(int argc, char **argv)
 {
+    region::clearLibmdbEnvironment();
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty())
