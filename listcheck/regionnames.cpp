@@ -1,47 +1,22 @@
 #include "regionnames.h"
 
-#include "regionlookup.h"
-
-#include <QFileInfo>
-#include <QMutex>
-#include <QMutexLocker>
-
-#include <string>
-#include <unordered_map>
+#include "regiontable.h"
 
 namespace listcheck {
 namespace {
 
-// Looks each code up once in the open table and keeps the answer.
-class CachedLookup final : public RegionNames {
+class TableNames final : public RegionNames {
 public:
-    CachedLookup(std::unique_ptr<region::Connection> cn, std::unique_ptr<region::Recordset> rs)
-        : m_cn(std::move(cn)), m_rs(std::move(rs)) {}
+    explicit TableNames(region::RegionTable table) : m_table(std::move(table)) {}
 
     Name name(std::uint32_t code) const override
     {
-        QMutexLocker lock(&m_mutex);
-        auto it = m_cache.find(code);
-        if (it == m_cache.end()) {
-            const QString key = QStringLiteral("%1").arg(code, 6, 10, QLatin1Char('0'));
-            const region::LookupResult r = m_rs->findFirst(key);
-            Entry e;
-            e.found = r.status == region::LookupStatus::Found;
-            e.utf8 = r.name.toStdString();
-            it = m_cache.emplace(code, std::move(e)).first;
-        }
-        return {it->second.utf8, it->second.found};
+        const region::RegionTable::Found f = m_table.find(code);
+        return {f.name, f.found};
     }
 
 private:
-    struct Entry {
-        std::string utf8;
-        bool found = false;
-    };
-    std::unique_ptr<region::Connection> m_cn;
-    std::unique_ptr<region::Recordset> m_rs;
-    mutable QMutex m_mutex;
-    mutable std::unordered_map<std::uint32_t, Entry> m_cache;
+    region::RegionTable m_table;
 };
 
 } // namespace
@@ -49,15 +24,12 @@ private:
 std::unique_ptr<RegionNames> openRegionNames(const QString &dbFile, QString *error)
 {
     region::LookupStatus status = region::LookupStatus::Unreadable;
-    auto cn = region::Connection::open(dbFile, &status);
-    std::unique_ptr<region::Recordset> rs;
-    if (cn)
-        rs = region::Recordset::open(*cn, QStringLiteral("city"), &status);
-    if (!rs) {
+    region::RegionTable table = region::RegionTable::read(dbFile, &status);
+    if (status != region::LookupStatus::Found) {
         *error = QStringLiteral("%1: %2").arg(dbFile, region::describe(status));
         return nullptr;
     }
-    return std::make_unique<CachedLookup>(std::move(cn), std::move(rs));
+    return std::make_unique<TableNames>(std::move(table));
 }
 
 } // namespace listcheck
