@@ -43,17 +43,16 @@ int trailingBlank(const uchar8 *p, std::size_t n)
     return 0;
 }
 
-// What a spreadsheet shows for a long number it stored as a number:
-// "1.10105E+17" (the decimal mark may be a comma, the exponent sign absent).
+// What a spreadsheet shows for a long number it stored as a number: one
+// digit, a decimal mark (a comma in some locales) and more digits, then the
+// exponent: "1.10105E+17", "1E+17".
 bool isScientific(const char *s, int n)
 {
     int i = 0;
-    const int mantissa = i;
-    while (i < n && isDigit(s[i]))
-        ++i;
-    if (i == mantissa)
+    if (n < 4 || s[0] < '1' || s[0] > '9')
         return false;
-    if (i < n && (s[i] == '.' || s[i] == ',')) {
+    ++i;
+    if (s[i] == '.' || s[i] == ',') {
         const int fraction = ++i;
         while (i < n && isDigit(s[i]))
             ++i;
@@ -68,7 +67,7 @@ bool isScientific(const char *s, int n)
     const int exponent = i;
     while (i < n && isDigit(s[i]))
         ++i;
-    return i > exponent && i == n;
+    return i == n && i - exponent >= 1 && i - exponent <= 2;
 }
 
 char checkCharacter(const char *body)
