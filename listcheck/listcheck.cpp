@@ -515,14 +515,15 @@ bool Run::exec()
         } else {
             job = std::make_unique<Job>();
         }
-        // The job takes the buffer; the rest after the cut moves to a new one.
-        Bytes rest;
-        rest.reserve(std::max(buffer.size - cut, kChunkTarget + 2 * kLookahead));
-        std::memcpy(rest.data.get(), buffer.data.get() + cut, buffer.size - cut);
-        rest.size = buffer.size - cut;
-        buffer.size = cut;
+        // The job takes the buffer; the rest after the cut moves into the
+        // buffer the job had before, so no chunk allocates once running.
         std::swap(job->input, buffer);
-        buffer = std::move(rest);
+        const std::size_t rest = job->input.size - cut;
+        buffer.size = 0;
+        buffer.reserve(std::max(rest, kChunkTarget + 2 * kLookahead));
+        std::memcpy(buffer.data.get(), job->input.data.get() + cut, rest);
+        buffer.size = rest;
+        job->input.size = cut;
 
         pool.submit(job.get());
         inFlight.push_back(std::move(job));

@@ -14,6 +14,7 @@ public:
         const region::RegionTable::Found f = m_table.find(code);
         return {f.name, f.found};
     }
+    bool hasCounty(std::uint32_t code) const override { return m_table.contains(code); }
 
 private:
     region::RegionTable m_table;
