@@ -39,6 +39,7 @@ RegionTable RegionTable::fromRows(const QList<CityRow> &rows)
             continue; // an earlier row already answers
         const QByteArray name = row.name.toUtf8();
         Entry e;
+        e.code = static_cast<std::uint32_t>(code);
         e.offset = static_cast<std::uint32_t>(t.m_names.size());
         e.length = static_cast<std::uint32_t>(name.size());
         e.nameIsNull = row.nameIsNull;

@@ -46,6 +46,11 @@ public:
         return {true, e.nameIsNull, std::string_view(m_names).substr(e.offset, e.length)};
     }
     bool contains(std::uint32_t code) const { return entryOf(code) != 0; }
+
+    // The rows that answer, one per distinct six-digit code: index of the
+    // one answering code (0 to size() - 1) or -1, and each one's code.
+    std::int32_t indexOf(std::uint32_t code) const { return static_cast<std::int32_t>(entryOf(code)) - 1; }
+    std::uint32_t codeAt(qsizetype index) const { return m_entries[static_cast<std::size_t>(index)].code; }
     // The same for a key as text; anything but six ASCII digits finds nothing.
     Found find(QStringView key) const;
 
@@ -56,6 +61,7 @@ public:
 
 private:
     struct Entry {
+        std::uint32_t code = 0;
         std::uint32_t offset = 0;
         std::uint32_t length = 0;
         bool nameIsNull = false;
