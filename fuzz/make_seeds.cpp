@@ -9,7 +9,6 @@
 
 #include <cstdio>
 
-using namespace region;
 using namespace jet;
 
 namespace {
