@@ -1,0 +1,383 @@
+#include "chunkchecker.h"
+
+#include "csvscan.h"
+#include "regionnames.h"
+
+#include <bit>
+#include <cstring>
+#include <string_view>
+
+namespace listcheck {
+
+using identity::DeepResult;
+using identity::Verdict;
+
+namespace {
+
+using uchar8 = unsigned char;
+
+enum ByteClass : std::uint8_t { kPlain = 0, kDelimiter = 1, kNewline = 2, kHigh = 3 };
+
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+constexpr std::uint64_t kNewlines = kOnes * '\n';
+
+// High bit set in each byte of v that is zero; exact for the lowest such
+// byte, which is the only one looked at.
+constexpr std::uint64_t zeroBytes(std::uint64_t v) { return (v - kOnes) & ~v & kHighBits; }
+
+// Length of the valid UTF-8 sequence whose lead byte (>= 0x80) is at p, or 0.
+int utf8Sequence(const uchar8 *p, const uchar8 *end)
+{
+    const uchar8 c = *p;
+    const int len = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+    if (len == 0 || end - p < len)
+        return 0;
+    for (int k = 1; k < len; ++k) {
+        if ((p[k] & 0xC0) != 0x80)
+            return 0;
+    }
+    if ((c == 0xE0 && p[1] < 0xA0) || (c == 0xED && p[1] > 0x9F) || (c == 0xF0 && p[1] < 0x90)
+        || (c == 0xF4 && p[1] > 0x8F))
+        return 0;
+    return len;
+}
+
+bool validUtf8(const uchar8 *p, const uchar8 *end)
+{
+    while (p < end) {
+        if (*p < 0x80) {
+            ++p;
+            continue;
+        }
+        const int n = utf8Sequence(p, end);
+        if (n == 0)
+            return false;
+        p += n;
+    }
+    return true;
+}
+
+qint64 countLineEnds(const uchar8 *p, const uchar8 *end)
+{
+    qint64 n = 0;
+    const char *s = reinterpret_cast<const char *>(p);
+    const char *e = reinterpret_cast<const char *>(end);
+    while ((s = findByte(s, e, '\n')) != nullptr) {
+        ++n;
+        ++s;
+    }
+    return n;
+}
+
+std::string_view view(const uchar8 *b, const uchar8 *e)
+{
+    return {reinterpret_cast<const char *>(b), static_cast<std::size_t>(e - b)};
+}
+
+struct Words {
+    std::string_view male, female, listSeparator, trimmed, normalised, checkShouldBe, undecodable,
+        unterminated, missingColumn;
+};
+
+constexpr Words kChinese = {"男", "女", "；", "已去除首尾空白", "已转换全角字符", "校验码应为",
+                            "含无法解码的字节", "引号未闭合", "缺少号码列"};
+constexpr Words kEnglish = {"male", "female", "; ", "trimmed", "normalised", "check character should be ",
+                            "undecodable bytes", "unterminated quote", "missing column"};
+
+struct RowFlags {
+    bool undecodable = false;
+    bool unterminated = false;
+    bool missingColumn = false;
+};
+
+// The columns up to the notes are put together in a small buffer and
+// appended at once: a dozen small appends per row cost more than the rest.
+class RowWriter {
+public:
+    void put(char c) { m_buf[m_len++] = c; }
+    void put(std::string_view s)
+    {
+        std::memcpy(m_buf + m_len, s.data(), s.size());
+        m_len += s.size();
+    }
+    bool fits(std::size_t n) const { return m_len + n <= sizeof m_buf; }
+    void flushTo(std::string &out)
+    {
+        out.append(m_buf, m_len);
+        m_len = 0;
+    }
+
+private:
+    char m_buf[512];
+    std::size_t m_len = 0;
+};
+
+void appendColumns(std::string &out, const DeepResult &r, const RowFlags &flags, const CheckContext &cx,
+                   char delimiter)
+{
+    const Words &w = cx.english ? kEnglish : kChinese;
+    RowWriter b; // at most 3 + 18 + 30 bytes before the names
+    b.put(delimiter);
+    if (r.hasNumber)
+        b.put(std::string_view(r.number, 18));
+    b.put(delimiter);
+    b.put(identity::verdictWord(r.verdict, cx.english));
+
+    // Names only for a number whose check character is right.
+    const std::uint32_t county = r.hasNumber ? r.countyCode() : 0;
+    const std::string_view prepared = r.hasNumber && cx.regions ? cx.regions->columns(county) : std::string_view();
+    if (!prepared.empty() && b.fits(prepared.size() + 64)) {
+        b.put(prepared);
+    } else if (r.hasNumber && cx.regions) {
+        b.flushTo(out);
+        if (!prepared.empty()) {
+            out.append(prepared);
+        } else {
+            for (std::uint32_t code : {region::provinceCode(county), region::cityCode(county), county}) {
+                out += delimiter;
+                appendField(out, cx.regions->name(code), delimiter);
+            }
+        }
+    } else {
+        b.put(delimiter);
+        b.put(delimiter);
+        b.put(delimiter);
+    }
+
+    b.put(delimiter);
+    if (r.birthDate != 0) {
+        const std::uint32_t d = r.birthDate;
+        const std::uint32_t year = d / 10000, month = d / 100 % 100, day = d % 100;
+        const char date[10] = {static_cast<char>('0' + year / 1000), static_cast<char>('0' + year / 100 % 10),
+                               static_cast<char>('0' + year / 10 % 10), static_cast<char>('0' + year % 10), '-',
+                               static_cast<char>('0' + month / 10), static_cast<char>('0' + month % 10), '-',
+                               static_cast<char>('0' + day / 10), static_cast<char>('0' + day % 10)};
+        b.put(std::string_view(date, 10));
+    }
+    b.put(delimiter);
+    if (r.hasNumber)
+        b.put(r.male() ? w.male : w.female);
+    b.put(delimiter);
+    b.flushTo(out);
+
+    if (r.notes == identity::NoteNone && r.verdict != Verdict::BadCheck && !flags.undecodable
+        && !flags.unterminated && !flags.missingColumn)
+        return;
+    std::string note;
+    const auto add = [&](std::string_view text) {
+        if (!note.empty())
+            note.append(w.listSeparator);
+        note.append(text);
+    };
+    if (flags.missingColumn)
+        add(w.missingColumn);
+    if (flags.unterminated)
+        add(w.unterminated);
+    if (flags.undecodable)
+        add(w.undecodable);
+    if (r.notes & identity::NoteTrimmed)
+        add(w.trimmed);
+    if (r.notes & identity::NoteNormalised)
+        add(w.normalised);
+    if (r.verdict == Verdict::BadCheck) {
+        add(w.checkShouldBe);
+        note += r.expectedCheck;
+    }
+    appendField(out, note, delimiter);
+}
+
+} // namespace
+
+void ChunkResult::reset()
+{
+    out.clear();
+    rows = 0;
+    lines = 0;
+    counts.fill(0);
+    problems.clear();
+}
+
+void checkChunk(const char *data, std::size_t size, const CheckContext &cx, ChunkResult *result,
+                std::string &scratch)
+{
+    const char delimiter = cx.layout.delimiter;
+    const char outDelimiter = delimiter ? delimiter : ',';
+    const int column = cx.layout.column;
+    const int columns = cx.layout.columns;
+    const std::string_view lineEnd(cx.layout.lineEnd.constData(), static_cast<std::size_t>(cx.layout.lineEnd.size()));
+
+    const std::uint64_t delimiters = kOnes * static_cast<uchar8>(delimiter);
+    std::array<std::uint8_t, 256> classes{};
+    for (std::size_t b = 0x80; b < 0x100; ++b)
+        classes[b] = kHigh;
+    classes['\n'] = kNewline;
+    if (delimiter)
+        classes[static_cast<uchar8>(delimiter)] = kDelimiter;
+
+    const auto *p = reinterpret_cast<const uchar8 *>(data);
+    const uchar8 *const end = p + size;
+    qint64 line = 1;
+    std::string &out = result->out;
+
+    while (p < end) {
+        const uchar8 *const rowStart = p;
+        const qint64 rowLine = line;
+        const uchar8 *rowEnd = nullptr;
+        const uchar8 *next = nullptr;
+        int field = 0;
+        std::string_view id;
+        RowFlags flags;
+
+        for (;;) {
+            const uchar8 *quoteBegin = nullptr;
+            const uchar8 *quoteEnd = nullptr;
+            if (delimiter && p < end && *p == '"') {
+                const auto *close = reinterpret_cast<const uchar8 *>(
+                    findClosingQuote(reinterpret_cast<const char *>(p + 1), reinterpret_cast<const char *>(end)));
+                if (!close) {
+                    // Unterminated: the row ends with this line.
+                    flags.unterminated = true;
+                    const auto *nl = reinterpret_cast<const uchar8 *>(
+                        findByte(reinterpret_cast<const char *>(p), reinterpret_cast<const char *>(end), '\n'));
+                    rowEnd = nl ? nl : end;
+                    next = nl ? nl + 1 : end;
+                    if (nl)
+                        ++line;
+                    const uchar8 *fieldEnd = rowEnd > p + 1 && rowEnd[-1] == '\r' ? rowEnd - 1 : rowEnd;
+                    if (field == column)
+                        id = view(p + 1, std::max(fieldEnd, p + 1));
+                    if (!validUtf8(p, rowEnd))
+                        flags.undecodable = true;
+                    break;
+                }
+                quoteBegin = p + 1;
+                quoteEnd = close;
+                line += countLineEnds(quoteBegin, quoteEnd);
+                if (!validUtf8(quoteBegin, quoteEnd))
+                    flags.undecodable = true;
+                p = close + 1;
+            }
+            const uchar8 *const s = p;
+            while (p < end) {
+                if constexpr (std::endian::native == std::endian::little) {
+                    // Eight bytes at a time while none of them is special.
+                    if (end - p >= 8) {
+                        std::uint64_t w;
+                        std::memcpy(&w, p, 8);
+                        const std::uint64_t special = zeroBytes(w ^ delimiters) | zeroBytes(w ^ kNewlines) | (w & kHighBits);
+                        if (special == 0) {
+                            p += 8;
+                            continue;
+                        }
+                        p += std::countr_zero(special) / 8;
+                    }
+                }
+                const std::uint8_t k = classes[*p];
+                if (k == kPlain) {
+                    ++p;
+                } else if (k == kHigh) {
+                    const int n = utf8Sequence(p, end);
+                    if (n == 0) {
+                        flags.undecodable = true;
+                        ++p;
+                    } else {
+                        p += n;
+                    }
+                } else {
+                    break;
+                }
+            }
+            const bool endsRow = p == end || *p == '\n';
+            if (field == column) {
+                const uchar8 *fieldEnd = endsRow && p > s && p[-1] == '\r' ? p - 1 : p;
+                if (!quoteBegin) {
+                    id = view(s, fieldEnd);
+                } else {
+                    const std::string_view content = view(quoteBegin, quoteEnd);
+                    if (fieldEnd == s && content.find('"') == std::string_view::npos) {
+                        id = content;
+                    } else {
+                        // Escaped quotes, or text after the closing quote.
+                        scratch.clear();
+                        for (std::size_t i = 0; i < content.size(); ++i) {
+                            scratch += content[i];
+                            if (content[i] == '"')
+                                ++i;
+                        }
+                        scratch.append(view(s, fieldEnd));
+                        id = scratch;
+                    }
+                }
+            }
+            if (!endsRow) {
+                ++field;
+                ++p;
+                continue;
+            }
+            rowEnd = p;
+            next = p < end ? p + 1 : end;
+            if (p < end)
+                ++line;
+            break;
+        }
+        if (rowEnd > rowStart && rowEnd[-1] == '\r' && next > rowEnd)
+            --rowEnd;
+        if (field < column)
+            flags.missingColumn = true;
+
+        const DeepResult r = identity::deepCheck(id, cx.today, cx.regions);
+        ++result->counts[static_cast<std::size_t>(r.verdict)];
+        ++result->rows;
+        if (flags.unterminated)
+            result->problems.push_back({rowLine, RowProblem::UnterminatedQuote});
+        if (flags.undecodable)
+            result->problems.push_back({rowLine, RowProblem::Undecodable});
+        if (flags.missingColumn)
+            result->problems.push_back({rowLine, RowProblem::MissingColumn});
+
+        if (cx.write) {
+            if (delimiter)
+                out.append(view(rowStart, rowEnd));
+            else
+                appendField(out, view(rowStart, rowEnd), outDelimiter);
+            for (int f = field + 1; f < columns; ++f)
+                out += outDelimiter;
+            appendColumns(out, r, flags, cx, outDelimiter);
+            out.append(lineEnd);
+        }
+        p = next;
+    }
+    result->lines += line - 1;
+}
+
+QByteArray appendedHeader(const CheckContext &cx)
+{
+    static constexpr std::array<const char *, 8> kChineseNames = {"18位号码", "核验结果", "省", "市", "县",
+                                                                  "出生日期", "性别", "备注"};
+    static constexpr std::array<const char *, 8> kEnglishNames = {
+        "number18", "verdict", "province", "city", "county", "birth_date", "sex", "notes"};
+    const char delimiter = cx.layout.delimiter ? cx.layout.delimiter : ',';
+    QByteArray header;
+    for (const char *name : cx.english ? kEnglishNames : kChineseNames) {
+        header += delimiter;
+        header += name;
+    }
+    return header;
+}
+
+QString describeProblem(RowProblem problem, bool english)
+{
+    switch (problem) {
+    case RowProblem::UnterminatedQuote:
+        return english ? QStringLiteral("unterminated quote; the row ends with this line")
+                       : QStringLiteral("引号未闭合，该行到此行末为止");
+    case RowProblem::Undecodable:
+        return english ? QStringLiteral("undecodable bytes") : QStringLiteral("含无法解码的字节");
+    case RowProblem::MissingColumn:
+        return english ? QStringLiteral("missing column") : QStringLiteral("缺少号码所在的列");
+    }
+    return {};
+}
+
+} // namespace listcheck

@@ -1,0 +1,50 @@
+#pragma once
+// Region names for the list check: the county test of the deep check and
+// the three names of a number, answered from memory by worker threads.
+
+#include "deepcheck.h"
+#include "regiontable.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace listcheck {
+
+class RegionNames final : public identity::CountyCodes {
+public:
+    // Reads the region database's table `city`; nullptr and *error
+    // ("file: message") when it cannot be read.
+    static std::unique_ptr<RegionNames> open(const QString &dbFile, QString *error);
+
+    bool hasCounty(std::uint32_t code) const override { return m_table.contains(code); }
+    std::string_view name(std::uint32_t code) const { return m_table.find(code).name; }
+
+    // Prepares the three name columns of every county code in the table as
+    // one piece of CSV, each field led by delimiter and quoted as needed.
+    // Called once, before the worker threads start.
+    void prepareColumns(char delimiter);
+    // The prepared columns for a county code; empty for a code not in the
+    // table (the caller puts them together itself).
+    std::string_view columns(std::uint32_t county) const
+    {
+        const std::int32_t i = m_table.indexOf(county);
+        return i < 0 ? std::string_view() : std::string_view(m_columns[static_cast<std::size_t>(i)]);
+    }
+
+private:
+    explicit RegionNames(region::RegionTable table) : m_table(std::move(table)) {}
+
+    region::RegionTable m_table;
+    std::vector<std::string> m_columns;
+};
+
+// Appends a CSV field, quoted when it holds the delimiter, a quote or a
+// line end.
+void appendField(std::string &out, std::string_view field, char delimiter);
+
+} // namespace listcheck
