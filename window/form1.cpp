@@ -2,6 +2,7 @@
 
 #include "classickeys.h"
 #include "controltable.h"
+#include "listdrop.h"
 #include "regionlookup.h"
 
 #include <QAccessible>
@@ -111,6 +112,7 @@ Form1::Form1(const QString &programDirectory, QWidget *parent)
     createControls();
     connect(qApp, &QApplication::focusChanged, this, &Form1::onFocusChanged);
     Load();
+    new window::ListDrop(this, State, DbFile); // a list dropped on the card; owned by the window
 }
 
 Form1::~Form1() = default;
