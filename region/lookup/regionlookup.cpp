@@ -1,4 +1,5 @@
 #include "regionlookup.h"
+#include "citytable.h"
 
 #include "jetguard.h"
 
@@ -443,6 +444,48 @@ LookupResult Recordset::findFirst(const QString &key)
     });
     if (corrupt || w == Impl::Walk::Corrupt)
         return {QString(), LookupStatus::Unreadable};
+    return result;
+}
+
+CityTable readCityTable(const QString &dbFile)
+{
+    CityTable result;
+    LookupStatus status = LookupStatus::Unreadable;
+    std::unique_ptr<Connection> cn = Connection::open(dbFile, &status);
+    if (!cn) {
+        result.status = status;
+        return result;
+    }
+    std::unique_ptr<Recordset> rs = Recordset::open(*cn, QStringLiteral("city"), &status);
+    if (!rs) {
+        result.status = status;
+        return result;
+    }
+    Recordset::Impl &s = rs->impl();
+    Connection::Impl &conn = *s.cn;
+    bool corrupt = false;
+    const Recordset::Impl::Walk w = s.walk([&] {
+        const MdbField *f = s.crackCurrent();
+        if (!f) {
+            corrupt = true;
+            return true;
+        }
+        CityRow row;
+        const MdbField &code = f[s.codeCol];
+        const MdbField &name = f[s.nameCol];
+        if (!code.is_null && code.value)
+            row.code = conn.text(code.value, code.siz);
+        row.nameIsNull = name.is_null || !name.value;
+        if (!row.nameIsNull)
+            row.name = conn.text(name.value, name.siz);
+        result.rows.append(std::move(row));
+        return false;
+    });
+    if (corrupt || w == Recordset::Impl::Walk::Corrupt) {
+        result.rows.clear();
+        return result;  // Unreadable
+    }
+    result.status = LookupStatus::Found;
     return result;
 }
 

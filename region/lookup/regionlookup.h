@@ -68,6 +68,8 @@ public:
     // Name of the first row, in stored order, whose code equals key.
     LookupResult findFirst(const QString &key);
 
+    Impl &impl() const { return *d; }
+
 private:
     explicit Recordset(std::unique_ptr<Impl> impl);
     std::unique_ptr<Impl> d;

@@ -13,11 +13,11 @@ QList<ColumnDef> catalogColumns(const Format &format)
 {
     const quint16 nameSize = format.jet4() ? 510 : 255;
     return numberColumns({
-        {QStringLiteral("Id"), TypeLong, 4, true},
-        {QStringLiteral("Name"), TypeText, nameSize, false},
-        {QStringLiteral("Type"), TypeInt, 2, true},
-        {QStringLiteral("Flags"), TypeLong, 4, true},
-        {QStringLiteral("LvProp"), TypeOle, 0, false},
+        {QStringLiteral("Id"), jet::type::int32, 4, true},
+        {QStringLiteral("Name"), jet::type::text, nameSize, false},
+        {QStringLiteral("Type"), jet::type::int16, 2, true},
+        {QStringLiteral("Flags"), jet::type::int32, 4, true},
+        {QStringLiteral("LvProp"), jet::type::ole, 0, false},
     });
 }
 

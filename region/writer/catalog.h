@@ -2,7 +2,7 @@
 // and readers find every other table through its rows.
 #pragma once
 
-#include "jetformat.h"
+#include "columns.h"
 
 namespace region::detail {
 

@@ -48,7 +48,7 @@ void appendOffsetTable(const Format &format, QByteArray &row, const QList<int> &
 QByteArray encodeRow(const Format &format, const QList<ColumnDef> &columns,
                      const QList<Field> &fields)
 {
-    const int countSize = format.jet4() ? 2 : 1;
+    const int countSize = format.rowColumnCountSize;
     int fixedSize = 0;
     int varCount = 0;
     for (const ColumnDef &c : columns) {
@@ -59,7 +59,7 @@ QByteArray encodeRow(const Format &format, const QList<ColumnDef> &columns,
     }
 
     QByteArray row;
-    if (format.jet4())
+    if (countSize == 2)
         row.append(le16(quint16(columns.size())));
     else
         row.append(char(columns.size()));
@@ -100,14 +100,14 @@ QList<QList<int>> packRows(const Format &format, const QList<QByteArray> &rows)
 {
     QList<QList<int>> pages;
     QList<int> current;
-    int used = format.rowCountOffset() + 2;
+    int used = format.dataRowCount + 2;
     for (int i = 0; i < rows.size(); ++i) {
         const int need = int(rows[i].size()) + 2; // row + its offset entry
         if (!current.isEmpty()
             && (used + need > format.pageSize || current.size() == Format::maxRowsPerPage)) {
             pages.append(current);
             current.clear();
-            used = format.rowCountOffset() + 2;
+            used = format.dataRowCount + 2;
         }
         current.append(i);
         used += need;
@@ -120,10 +120,10 @@ QList<QList<int>> packRows(const Format &format, const QList<QByteArray> &rows)
 QByteArray buildDataPage(const Format &format, quint32 owner, const QList<QByteArray> &rows)
 {
     QByteArray page(format.pageSize, '\0');
-    page[0] = 0x01;
+    page[0] = char(jet::page::data);
     page[1] = 0x01;
     put32(page, 4, owner);
-    const int rco = format.rowCountOffset();
+    const int rco = format.dataRowCount;
     put16(page, rco, quint16(rows.size()));
     int end = format.pageSize;
     for (int i = 0; i < rows.size(); ++i) {

@@ -1,7 +1,7 @@
 // Rows, data pages and page usage maps.
 #pragma once
 
-#include "jetformat.h"
+#include "columns.h"
 
 namespace region::detail {
 

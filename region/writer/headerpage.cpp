@@ -9,7 +9,6 @@ namespace {
 
 // Every Jet file scrambles this stretch of page 0 with RC4 under one fixed
 // key; readers undo it before reading the version details inside.
-constexpr int scrambledStart = 0x18;
 constexpr std::array<quint8, 4> scrambleKey = {0xc7, 0xda, 0x39, 0x6b}; // 0x6b39dac7 LE
 
 void rc4(QByteArray &data, int start, int length)
@@ -33,19 +32,19 @@ void rc4(QByteArray &data, int start, int length)
 
 QByteArray buildHeaderPage(const Format &format, const TextSettings &text)
 {
-    const bool j4 = format.jet4();
     QByteArray page(format.pageSize, '\0');
+    page[0] = char(jet::page::header);
     page[1] = 0x01;
     const QByteArray engine("Standard Jet DB", 16); // with its NUL
-    page.replace(4, engine.size(), engine);
-    put32(page, 0x14, j4 ? 1 : 0); // 0 = Jet 3, 1 = Jet 4
+    page.replace(jet::header::engineName, engine.size(), engine);
+    put32(page, jet::header::version, quint32(format.version));
 
     // Inside the scrambled stretch. The database key at 0x3e stays 0: pages
     // are not encrypted. The password stays empty; Jet 4 masks it with the
     // creation date at 0x72, which stays 0 so the mask is 0 as well.
-    put16(page, j4 ? 0x6e : 0x3a, text.sortOrder);
-    put16(page, 0x3c, text.codePage);
-    rc4(page, scrambledStart, j4 ? 128 : 126);
+    put16(page, format.headerSortOrder, text.sortOrder);
+    put16(page, jet::header::codePage, text.codePage);
+    rc4(page, jet::header::scrambledStart, format.scrambledLength);
     return page;
 }
 

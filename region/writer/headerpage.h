@@ -1,7 +1,7 @@
 // Page 0, the database definition page.
 #pragma once
 
-#include "jetformat.h"
+#include "columns.h"
 
 namespace region::detail {
 

@@ -3,7 +3,7 @@
 #include "catalog.h"
 #include "datapages.h"
 #include "headerpage.h"
-#include "jetformat.h"
+#include "columns.h"
 #include "tabledef.h"
 #include "textcodec.h"
 
@@ -102,7 +102,7 @@ bool prepareUserTable(const Format &format, quint16 codePage, const TableSpec &i
         const auto name = encodeName(format, codePage, c.name, &err);
         if (!name)
             return fail(error, where + QStringLiteral(": column name: ") + err);
-        ColumnDef def{c.name, TypeText,
+        ColumnDef def{c.name, jet::type::text,
                       quint16(format.jet4() ? 2 * c.maxLength : c.maxLength), false};
         columns.append(def);
         out->def.encodedNames.append(*name);
@@ -157,7 +157,7 @@ QList<QByteArray> catalogRows(const Format &format, const QList<Table> &tables)
 
 QByteArray writeDatabase(const DatabaseSpec &database, QString *error)
 {
-    const Format format = formatOf(database.format);
+    const Format &format = formatOf(database.format);
     const TextSettings text{database.codePage, sortOrderFor(format, database.codePage)};
     QString err;
 

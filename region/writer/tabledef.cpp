@@ -10,35 +10,23 @@ constexpr quint8 flagCompressedUnicode = 0x01;
 
 QByteArray columnEntry(const Format &format, const TextSettings &text, const ColumnDef &c)
 {
-    const bool isText = c.type == TypeText;
+    const bool isText = c.type == jet::type::text;
     const quint8 flags = quint8(flagUpdatable | (c.fixed ? flagFixed : 0));
-    if (format.jet4()) {
-        QByteArray e(25, '\0');
-        e[0] = char(c.type);
-        put16(e, 5, c.number);
-        put16(e, 7, c.fixed ? 0 : c.varIndex);
-        put16(e, 9, c.number);
-        if (isText)
-            put16(e, 11, text.sortOrder);
-        e[15] = char(flags);
-        if (isText)
-            e[16] = char(flagCompressedUnicode);
-        put16(e, 21, c.fixed ? c.fixedOffset : 0);
-        put16(e, 23, c.size);
-        return e;
-    }
-    QByteArray e(18, '\0');
+    QByteArray e(format.columnEntrySize, '\0');
     e[0] = char(c.type);
-    put16(e, 1, c.number);
-    put16(e, 3, c.fixed ? 0 : c.varIndex);
-    put16(e, 5, c.number);
+    put16(e, format.colNumber, c.number);
+    put16(e, format.colVarNumber, c.fixed ? 0 : c.varIndex);
+    put16(e, format.colIndex, c.number);
     if (isText) {
-        put16(e, 7, text.sortOrder);
-        put16(e, 9, text.codePage);
+        put16(e, format.colSortOrder, text.sortOrder);
+        if (!format.jet4())
+            put16(e, format.colCodePage, text.codePage);
     }
-    e[13] = char(flags);
-    put16(e, 14, c.fixed ? c.fixedOffset : 0);
-    put16(e, 16, c.size);
+    e[format.colFlags] = char(flags);
+    if (isText && format.jet4())
+        e[format.colFlags + 1] = char(flagCompressedUnicode);
+    put16(e, format.colFixedOffset, c.fixed ? c.fixedOffset : 0);
+    put16(e, format.colSize, c.size);
     return e;
 }
 
@@ -54,27 +42,26 @@ QList<QByteArray> buildTableDef(const Format &format, const TextSettings &text,
         numVar += c.fixed ? 0 : 1;
 
     // The definition as one run of bytes, offsets as on its first page.
-    QByteArray def(j4 ? 63 : 43, '\0');
-    def[0] = 0x02;
+    QByteArray def(format.tdefEntries, '\0');
+    def[0] = char(jet::page::tableDef);
     def[1] = 0x01;
     if (!j4) {
         def[2] = 'V';
         def[3] = 'C';
     }
-    const int base = j4 ? 40 : 20; // table type; the counts follow it
-    put32(def, j4 ? 16 : 12, info.rowCount);
-    def[base] = char(info.system ? 0x53 : 0x4e);
-    put16(def, base + 1, numCols); // max columns: none ever deleted
-    put16(def, base + 3, numVar);
-    put16(def, base + 5, numCols);
+    put32(def, format.tdefRowCount, info.rowCount);
+    def[format.tdefTableType] = char(info.system ? 0x53 : 0x4e);
+    put16(def, format.tdefMaxColumns, numCols); // none ever deleted
+    put16(def, format.tdefNumVarColumns, numVar);
+    put16(def, format.tdefNumColumns, numCols);
     // No indexes: logical and physical index counts stay 0.
-    put32(def, base + 15, info.usageMap);
-    put32(def, base + 19, info.freeMap);
+    put32(def, format.tdefUsageMap, info.usageMap);
+    put32(def, format.tdefFreeMap, info.freeMap);
 
     for (const ColumnDef &c : info.columns)
         def.append(columnEntry(format, text, c));
     for (const QByteArray &name : info.encodedNames) {
-        if (j4)
+        if (format.nameLengthSize == 2)
             def.append(le16(quint16(name.size())));
         else
             def.append(char(name.size()));

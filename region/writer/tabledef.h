@@ -1,7 +1,7 @@
 // Table definition (TDEF) pages.
 #pragma once
 
-#include "jetformat.h"
+#include "columns.h"
 
 namespace region::detail {
 

@@ -1,7 +1,7 @@
 // How text values and object names are stored.
 #pragma once
 
-#include "jetformat.h"
+#include "columns.h"
 
 namespace region::detail {
 

@@ -2,6 +2,7 @@
 // 936): which row a key finds, how its name comes back, and that the
 // handles are closed afterwards.
 
+#include "citytable.h"
 #include "lookupfixtures.h"
 
 #include <QTest>
@@ -186,6 +187,33 @@ private slots:
                 QVERIFY(!rs);
             }
         }
+    }
+
+    // The whole table, in stored order, through the lookup's reader: NULLs
+    // flagged, duplicates kept, statuses as the lookup gives them.
+    void wholeTable_data() { addFormats(); }
+    void wholeTable()
+    {
+        QFETCH(JetFormat, format);
+        const QString path = db("whole", format, {fixtures::cityTable({
+            {t("810000"), t("香港特别行政区")}, {t("110000"), std::nullopt}, {std::nullopt, t("无代码")},
+            {t("110000"), t("")}, {t("110105"), t("朝阳区")}})});
+        const CityTable table = readCityTable(path);
+        QCOMPARE(table.status, LookupStatus::Found);
+        QStringList rows;
+        for (const CityRow &r : table.rows)
+            rows << r.code + u',' + r.name + (r.nameIsNull ? QStringLiteral("(null)") : QString());
+        QCOMPARE(rows, QStringList({"810000,香港特别行政区", "110000,(null)", ",无代码", "110000,",
+                                    "110105,朝阳区"}));
+
+        const QString empty = db("whole-empty", format, {fixtures::cityTable({})});
+        const CityTable none = readCityTable(empty);
+        QCOMPARE(none.status, LookupStatus::Found);
+        QVERIFY(none.rows.isEmpty());
+        QCOMPARE(readCityTable(m_dir.filePath("missing.mdb")).status, LookupStatus::Unreadable);
+        const QString noCity = db("whole-nocity", format, {{QStringLiteral("town"),
+            {{QStringLiteral("code"), 6}, {QStringLiteral("name"), 20}}, {{t("110000"), t("x")}}}});
+        QCOMPARE(readCityTable(noCity).status, LookupStatus::NoTable);
     }
 
     // Connection and Recordset used directly, as the lookup uses them.

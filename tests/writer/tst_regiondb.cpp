@@ -227,13 +227,13 @@ void TestRegionDb::listRejectsWhatItCannotRead_data()
     };
     QTest::newRow("missing") << QByteArray() << "cannot read the file";
     QTest::newRow("text file") << QByteArray("code,name\n110000,北京市\n")
-                               << "not an Access database";
+                               << "not an Access database, or damaged";
     QTest::newRow("no city table")
         << database({"regions", {{"code", 6}, {"name", 50}}, {{"110000", "北京市"}}})
         << "no table named city";
     QTest::newRow("city without name")
         << database({"city", {{"code", 6}, {"title", 50}}, {{"110000", "北京市"}}})
-        << "table city lacks a name column";
+        << "table city lacks a text column code or name";
 }
 
 void TestRegionDb::listRejectsWhatItCannotRead()

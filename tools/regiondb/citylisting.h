@@ -1,4 +1,4 @@
-// Reading the city table back, through libmdb.
+// Reading the city table back, through the lookup's guarded reader.
 #pragma once
 
 #include <QString>

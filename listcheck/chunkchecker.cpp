@@ -1,0 +1,359 @@
+#include "chunkchecker.h"
+
+#include "csvscan.h"
+#include "regionnames.h"
+
+#include <string_view>
+
+namespace listcheck {
+
+using identity::DeepResult;
+using identity::Verdict;
+
+namespace {
+
+using uchar8 = unsigned char;
+
+enum ByteClass : std::uint8_t { kPlain = 0, kDelimiter = 1, kNewline = 2, kHigh = 3 };
+
+// Length of the valid UTF-8 sequence whose lead byte (>= 0x80) is at p, or 0.
+int utf8Sequence(const uchar8 *p, const uchar8 *end)
+{
+    const uchar8 c = *p;
+    const int len = c >= 0xC2 && c <= 0xDF ? 2 : c >= 0xE0 && c <= 0xEF ? 3 : c >= 0xF0 && c <= 0xF4 ? 4 : 0;
+    if (len == 0 || end - p < len)
+        return 0;
+    for (int k = 1; k < len; ++k) {
+        if ((p[k] & 0xC0) != 0x80)
+            return 0;
+    }
+    if ((c == 0xE0 && p[1] < 0xA0) || (c == 0xED && p[1] > 0x9F) || (c == 0xF0 && p[1] < 0x90)
+        || (c == 0xF4 && p[1] > 0x8F))
+        return 0;
+    return len;
+}
+
+bool validUtf8(const uchar8 *p, const uchar8 *end)
+{
+    while (p < end) {
+        if (*p < 0x80) {
+            ++p;
+            continue;
+        }
+        const int n = utf8Sequence(p, end);
+        if (n == 0)
+            return false;
+        p += n;
+    }
+    return true;
+}
+
+qint64 countLineEnds(const uchar8 *p, const uchar8 *end)
+{
+    qint64 n = 0;
+    const char *s = reinterpret_cast<const char *>(p);
+    const char *e = reinterpret_cast<const char *>(end);
+    while ((s = findByte(s, e, '\n')) != nullptr) {
+        ++n;
+        ++s;
+    }
+    return n;
+}
+
+std::string_view view(const uchar8 *b, const uchar8 *e)
+{
+    return {reinterpret_cast<const char *>(b), static_cast<std::size_t>(e - b)};
+}
+
+// Appends a field, quoted when it holds the delimiter, a quote or a line end.
+void appendField(std::string &out, std::string_view field, char delimiter)
+{
+    bool quote = false;
+    for (char c : field) {
+        if (c == delimiter || c == '"' || c == '\n' || c == '\r') {
+            quote = true;
+            break;
+        }
+    }
+    if (!quote) {
+        out.append(field);
+        return;
+    }
+    out += '"';
+    for (char c : field) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
+struct Words {
+    std::string_view male, female, listSeparator, trimmed, normalised, checkShouldBe, undecodable,
+        unterminated, missingColumn;
+};
+
+constexpr Words kChinese = {"男", "女", "；", "已去除首尾空白", "已转换全角字符", "校验码应为",
+                            "含无法解码的字节", "引号未闭合", "缺少号码列"};
+constexpr Words kEnglish = {"male", "female", "; ", "trimmed", "normalised", "check character should be ",
+                            "undecodable bytes", "unterminated quote", "missing column"};
+
+struct RowFlags {
+    bool undecodable = false;
+    bool unterminated = false;
+    bool missingColumn = false;
+};
+
+void appendColumns(std::string &out, const DeepResult &r, const RowFlags &flags, const CheckContext &cx,
+                   char delimiter)
+{
+    const Words &w = cx.english ? kEnglish : kChinese;
+    out += delimiter;
+    if (r.hasNumber)
+        out.append(r.number, 18);
+    out += delimiter;
+    out.append(identity::verdictWord(r.verdict, cx.english));
+
+    // Names only for a number whose check character is right.
+    out += delimiter;
+    if (r.hasNumber && cx.regions) {
+        const std::uint32_t county = r.countyCode();
+        appendField(out, cx.regions->name(county / 10000 * 10000).utf8, delimiter);
+        out += delimiter;
+        appendField(out, cx.regions->name(county / 100 * 100).utf8, delimiter);
+        out += delimiter;
+        appendField(out, cx.regions->name(county).utf8, delimiter);
+    } else {
+        out += delimiter;
+        out += delimiter;
+    }
+
+    out += delimiter;
+    if (r.birthDate != 0) {
+        char date[10];
+        std::uint32_t d = r.birthDate;
+        const int year = static_cast<int>(d / 10000), month = static_cast<int>(d / 100 % 100),
+                  day = static_cast<int>(d % 100);
+        date[0] = static_cast<char>('0' + year / 1000);
+        date[1] = static_cast<char>('0' + year / 100 % 10);
+        date[2] = static_cast<char>('0' + year / 10 % 10);
+        date[3] = static_cast<char>('0' + year % 10);
+        date[4] = '-';
+        date[5] = static_cast<char>('0' + month / 10);
+        date[6] = static_cast<char>('0' + month % 10);
+        date[7] = '-';
+        date[8] = static_cast<char>('0' + day / 10);
+        date[9] = static_cast<char>('0' + day % 10);
+        out.append(date, 10);
+    }
+    out += delimiter;
+    if (r.hasNumber)
+        out.append(r.male() ? w.male : w.female);
+
+    out += delimiter;
+    if (r.notes == identity::NoteNone && r.verdict != Verdict::BadCheck && !flags.undecodable
+        && !flags.unterminated && !flags.missingColumn)
+        return;
+    std::string note;
+    const auto add = [&](std::string_view text) {
+        if (!note.empty())
+            note.append(w.listSeparator);
+        note.append(text);
+    };
+    if (flags.missingColumn)
+        add(w.missingColumn);
+    if (flags.unterminated)
+        add(w.unterminated);
+    if (flags.undecodable)
+        add(w.undecodable);
+    if (r.notes & identity::NoteTrimmed)
+        add(w.trimmed);
+    if (r.notes & identity::NoteNormalised)
+        add(w.normalised);
+    if (r.verdict == Verdict::BadCheck) {
+        add(w.checkShouldBe);
+        note += r.expectedCheck;
+    }
+    appendField(out, note, delimiter);
+}
+
+} // namespace
+
+void ChunkResult::reset()
+{
+    out.clear();
+    rows = 0;
+    lines = 0;
+    counts.fill(0);
+    problems.clear();
+}
+
+void checkChunk(const char *data, std::size_t size, const CheckContext &cx, ChunkResult *result,
+                std::string &scratch)
+{
+    const char delimiter = cx.layout.delimiter;
+    const char outDelimiter = delimiter ? delimiter : ',';
+    const int column = cx.layout.column;
+    const int columns = cx.layout.columns;
+    const std::string_view lineEnd(cx.layout.lineEnd.constData(), static_cast<std::size_t>(cx.layout.lineEnd.size()));
+
+    std::array<std::uint8_t, 256> classes{};
+    for (int b = 0x80; b < 0x100; ++b)
+        classes[b] = kHigh;
+    classes['\n'] = kNewline;
+    if (delimiter)
+        classes[static_cast<uchar8>(delimiter)] = kDelimiter;
+
+    const auto *p = reinterpret_cast<const uchar8 *>(data);
+    const uchar8 *const end = p + size;
+    qint64 line = 1;
+    std::string &out = result->out;
+
+    while (p < end) {
+        const uchar8 *const rowStart = p;
+        const qint64 rowLine = line;
+        const uchar8 *rowEnd = nullptr;
+        const uchar8 *next = nullptr;
+        int field = 0;
+        std::string_view id;
+        RowFlags flags;
+
+        for (;;) {
+            const uchar8 *quoteBegin = nullptr;
+            const uchar8 *quoteEnd = nullptr;
+            if (delimiter && p < end && *p == '"') {
+                const auto *close = reinterpret_cast<const uchar8 *>(
+                    findClosingQuote(reinterpret_cast<const char *>(p + 1), reinterpret_cast<const char *>(end)));
+                if (!close) {
+                    // Unterminated: the row ends with this line.
+                    flags.unterminated = true;
+                    const auto *nl = reinterpret_cast<const uchar8 *>(
+                        findByte(reinterpret_cast<const char *>(p), reinterpret_cast<const char *>(end), '\n'));
+                    rowEnd = nl ? nl : end;
+                    next = nl ? nl + 1 : end;
+                    if (nl)
+                        ++line;
+                    const uchar8 *fieldEnd = rowEnd > p + 1 && rowEnd[-1] == '\r' ? rowEnd - 1 : rowEnd;
+                    if (field == column)
+                        id = view(p + 1, std::max(fieldEnd, p + 1));
+                    if (!validUtf8(p, rowEnd))
+                        flags.undecodable = true;
+                    break;
+                }
+                quoteBegin = p + 1;
+                quoteEnd = close;
+                line += countLineEnds(quoteBegin, quoteEnd);
+                if (!validUtf8(quoteBegin, quoteEnd))
+                    flags.undecodable = true;
+                p = close + 1;
+            }
+            const uchar8 *const s = p;
+            while (p < end) {
+                const std::uint8_t k = classes[*p];
+                if (k == kPlain) {
+                    ++p;
+                } else if (k == kHigh) {
+                    const int n = utf8Sequence(p, end);
+                    if (n == 0) {
+                        flags.undecodable = true;
+                        ++p;
+                    } else {
+                        p += n;
+                    }
+                } else {
+                    break;
+                }
+            }
+            const bool endsRow = p == end || *p == '\n';
+            if (field == column) {
+                const uchar8 *fieldEnd = endsRow && p > s && p[-1] == '\r' ? p - 1 : p;
+                if (!quoteBegin) {
+                    id = view(s, fieldEnd);
+                } else {
+                    const std::string_view content = view(quoteBegin, quoteEnd);
+                    if (fieldEnd == s && content.find('"') == std::string_view::npos) {
+                        id = content;
+                    } else {
+                        // Escaped quotes, or text after the closing quote.
+                        scratch.clear();
+                        for (std::size_t i = 0; i < content.size(); ++i) {
+                            scratch += content[i];
+                            if (content[i] == '"')
+                                ++i;
+                        }
+                        scratch.append(view(s, fieldEnd));
+                        id = scratch;
+                    }
+                }
+            }
+            if (!endsRow) {
+                ++field;
+                ++p;
+                continue;
+            }
+            rowEnd = p;
+            next = p < end ? p + 1 : end;
+            if (p < end)
+                ++line;
+            break;
+        }
+        if (rowEnd > rowStart && rowEnd[-1] == '\r' && next > rowEnd)
+            --rowEnd;
+        if (field < column)
+            flags.missingColumn = true;
+
+        const DeepResult r = identity::deepCheck(id, cx.today, cx.regions);
+        ++result->counts[static_cast<std::size_t>(r.verdict)];
+        ++result->rows;
+        if (flags.unterminated)
+            result->problems.push_back({rowLine, RowProblem::UnterminatedQuote});
+        if (flags.undecodable)
+            result->problems.push_back({rowLine, RowProblem::Undecodable});
+        if (flags.missingColumn)
+            result->problems.push_back({rowLine, RowProblem::MissingColumn});
+
+        if (cx.write) {
+            if (delimiter)
+                out.append(view(rowStart, rowEnd));
+            else
+                appendField(out, view(rowStart, rowEnd), outDelimiter);
+            for (int f = field + 1; f < columns; ++f)
+                out += outDelimiter;
+            appendColumns(out, r, flags, cx, outDelimiter);
+            out.append(lineEnd);
+        }
+        p = next;
+    }
+    result->lines += line - 1;
+}
+
+QByteArray appendedHeader(const CheckContext &cx)
+{
+    static constexpr std::array<const char *, 8> kChineseNames = {"18位号码", "核验结果", "省", "市", "县",
+                                                                  "出生日期", "性别", "备注"};
+    static constexpr std::array<const char *, 8> kEnglishNames = {
+        "number18", "verdict", "province", "city", "county", "birth_date", "sex", "notes"};
+    const char delimiter = cx.layout.delimiter ? cx.layout.delimiter : ',';
+    QByteArray header;
+    for (const char *name : cx.english ? kEnglishNames : kChineseNames) {
+        header += delimiter;
+        header += name;
+    }
+    return header;
+}
+
+QString describeProblem(RowProblem problem, bool english)
+{
+    switch (problem) {
+    case RowProblem::UnterminatedQuote:
+        return english ? QStringLiteral("unterminated quote; the row ends with this line")
+                       : QStringLiteral("引号未闭合，该行到此行末为止");
+    case RowProblem::Undecodable:
+        return english ? QStringLiteral("undecodable bytes") : QStringLiteral("含无法解码的字节");
+    case RowProblem::MissingColumn:
+        return english ? QStringLiteral("missing column") : QStringLiteral("缺少号码所在的列");
+    }
+    return {};
+}
+
+} // namespace listcheck

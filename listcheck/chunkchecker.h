@@ -1,0 +1,57 @@
+#pragma once
+// Checks the rows of one chunk of UTF-8 input: finds the number's field in
+// each row, runs the deep check, counts the verdicts and (unless only counts
+// are wanted) writes each row unchanged with the appended columns. A chunk
+// starts and ends at row boundaries, so chunks are checked independently.
+
+#include "deepcheck.h"
+#include "listlayout.h"
+
+#include <QByteArray>
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace listcheck {
+
+class RegionNames;
+
+enum class RowProblem : std::uint8_t { UnterminatedQuote, Undecodable, MissingColumn };
+
+struct CheckContext {
+    ListLayout layout;
+    std::uint32_t today = 0;            // yyyymmdd
+    const RegionNames *regions = nullptr;
+    bool english = false;
+    bool write = true;                  // false: counts only
+};
+
+struct ChunkResult {
+    std::string out;                    // UTF-8 rows, kept between chunks for its capacity
+    qint64 rows = 0;
+    qint64 lines = 0;                   // line ends in the chunk
+    std::array<qint64, identity::kVerdictCount> counts{};
+    struct Problem {
+        qint64 line;                    // 1-based, within the chunk
+        RowProblem problem;
+    };
+    std::vector<Problem> problems;
+
+    void reset();
+};
+
+// Checks the rows of data (size bytes, starting at a row boundary) into
+// *result. scratch is working space for a quoted field that must be
+// unescaped, kept by the caller.
+void checkChunk(const char *data, std::size_t size, const CheckContext &context, ChunkResult *result,
+                std::string &scratch);
+
+// The header row's appended column names, delimiter first, without line end.
+QByteArray appendedHeader(const CheckContext &context);
+
+// Short text of a problem, in the run's language.
+QString describeProblem(RowProblem problem, bool english);
+
+} // namespace listcheck

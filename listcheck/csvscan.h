@@ -1,0 +1,59 @@
+#pragma once
+// Byte-level pieces of the CSV reading that the splitter (which cuts the
+// input into chunks at row boundaries) and the chunk checker (which reads
+// the rows of a chunk) must agree on exactly: where a quoted field closes,
+// and when an opening quote counts as never closed.
+
+#include <cstddef>
+#include <cstring>
+
+namespace listcheck {
+
+// A quoted field that does not close within this many bytes counts as an
+// unterminated quote: its row ends at the end of the line where the quote
+// opened, and reading goes on in the next line. Without a limit, one stray
+// quote would swallow the rest of a file of millions of rows.
+constexpr std::size_t kQuotedFieldLimit = 64 * 1024;
+
+// The closing quote of a quoted field whose content starts at p, searched
+// in [p, min(p + kQuotedFieldLimit, end)); a doubled quote is an escaped
+// quote. nullptr when the field does not close there.
+inline const char *findClosingQuote(const char *p, const char *end)
+{
+    if (static_cast<std::size_t>(end - p) > kQuotedFieldLimit)
+        end = p + kQuotedFieldLimit;
+    while (p < end) {
+        const auto *q = static_cast<const char *>(std::memchr(p, '"', static_cast<std::size_t>(end - p)));
+        if (!q)
+            return nullptr;
+        if (q + 1 < end && q[1] == '"') {
+            p = q + 2;
+            continue;
+        }
+        return q;
+    }
+    return nullptr;
+}
+
+// Whether the quote at q opens a quoted field: it stands first in its field.
+// A quote inside an unquoted field ("12\" screen") is an ordinary character.
+inline bool opensField(const char *q, const char *rowStart, char delimiter)
+{
+    return q == rowStart || (delimiter != 0 && q[-1] == delimiter);
+}
+
+inline const char *findByte(const char *p, const char *end, char c)
+{
+    return p < end ? static_cast<const char *>(std::memchr(p, c, static_cast<std::size_t>(end - p))) : nullptr;
+}
+
+inline const char *findLastByte(const char *p, const char *end, char c)
+{
+    for (const char *q = end; q > p;) {
+        if (*--q == c)
+            return q;
+    }
+    return nullptr;
+}
+
+} // namespace listcheck

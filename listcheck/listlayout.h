@@ -1,0 +1,41 @@
+#pragma once
+// How a list is laid out, decided once from the start of the input: its
+// encoding, the delimiter (or plain lines), whether the first row is a
+// header, and which column holds the numbers.
+
+#include <QByteArray>
+#include <QString>
+
+namespace listcheck {
+
+enum class Encoding { Utf8, Gb18030 };
+
+struct ListLayout {
+    Encoding encoding = Encoding::Utf8;
+    int bomLength = 0;          // bytes of byte order mark at the start
+    char delimiter = ',';       // 0: plain text, one number a line
+    bool header = false;
+    int column = 0;             // 0-based
+    int columns = 1;            // fields of the first row
+    QByteArray lineEnd = "\r\n";
+};
+
+// Parses an --encoding value: "utf-8"/"utf8", "gb18030" (also "gbk" and
+// "gb2312", which it contains). False for anything else.
+bool parseEncoding(const QByteArray &name, Encoding *encoding);
+
+// The encoding of a sample from the start of the input: UTF-8 with a BOM,
+// else UTF-8 when the sample is valid UTF-8, else GB 18030 when it is valid
+// GB 18030, else UTF-8 (the bad rows are reported one by one).
+Encoding detectEncoding(const QByteArray &sample, bool wholeInput, int *bomLength);
+
+// Delimiter, header and column from a sample (UTF-8, BOM removed, ending at
+// a row boundary unless it is the whole input). column is the --column
+// value (a header name or a 1-based number), or empty. False with *error
+// when the column cannot be found.
+bool detectLayout(const QByteArray &utf8Sample, const QString &column, ListLayout *layout, QString *error);
+
+// Whether a header field names the column of identity numbers.
+bool isNumberHeader(QByteArrayView field);
+
+} // namespace listcheck
