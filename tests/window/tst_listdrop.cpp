@@ -125,6 +125,13 @@ struct DropHarness : FormHarness {
         });
     }
 
+    void emptyOldNo() const
+    {
+        clickInto(oldNo());
+        QTest::keyClick(oldNo(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(oldNo(), Qt::Key_Backspace);
+    }
+
     QString list(const QString &name) const { return lists.filePath(name); }
 
     QString writeRoster(const QString &name = QStringLiteral("roster.csv")) const
@@ -415,8 +422,10 @@ void TestListDrop::entryAndQueryWhileAListRuns()
     QVERIFY(!QFile::exists(h.list(QStringLiteral("second-核验结果.csv"))));
 
     QVERIFY(h.activateForm());
+    h.emptyOldNo();
     h.typeAndQuery(QStringLiteral("11010519491231002X"));
     QCOMPARE(h.results(), (QStringList{"北京市", "市辖区", "朝阳区", "1949年12月31日", "女", kNotice}));
+    h.emptyOldNo();
     h.enter(QStringLiteral("110105194912310021"));
     QCOMPARE(h.status(), QStringLiteral("身份证号码输入有误,请改正"));
 }
