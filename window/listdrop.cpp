@@ -38,9 +38,37 @@ QString checkedText(qint64 rows, bool saved)
 
 const QString kCancelledText = QStringLiteral("核验已取消，未写入文件");
 
+// The check's messages start with the file they concern ("file: message" or
+// "file:line: message"). The status line already names the list and is
+// narrow, so the list's path goes and another file keeps only its name.
+QString shortError(const QString &error, const QString &input)
+{
+    const qsizetype colon = error.indexOf(QStringLiteral(": "));
+    if (colon <= 0)
+        return error;
+    QString file = error.left(colon);
+    QString line;
+    const qsizetype lineColon = file.lastIndexOf(u':');
+    if (lineColon > 0) {
+        bool isNumber = false;
+        file.mid(lineColon + 1).toLongLong(&isNumber);
+        if (isNumber) {
+            line = file.mid(lineColon + 1);
+            file.truncate(lineColon);
+        }
+    }
+    const QString message = error.mid(colon + 2);
+    const QString where = line.isEmpty() ? QString() : QStringLiteral("第 %1 行：").arg(line);
+    if (file == input)
+        return where + message;
+    if (QFileInfo(file).isAbsolute())
+        return fileName(file) + QStringLiteral("：") + where + message;
+    return error;
+}
+
 QString checkFailedText(const QString &input, const QString &error)
 {
-    return QStringLiteral("无法核验 %1：%2").arg(fileName(input), error);
+    return QStringLiteral("无法核验 %1：%2").arg(fileName(input), shortError(error, input));
 }
 
 QString saveFailedText(const QString &target, const QString &error)

@@ -70,8 +70,10 @@ public:
     // The one local .csv or .txt file a drag carries, or the empty text.
     static QString listFile(const QMimeData *mime);
 
-    // How often the progress dialog shows the worker's latest figures.
-    static constexpr int kProgressIntervalMs = 50;
+    // How often the progress dialog shows the worker's latest figures: a
+    // little more often than the check reports them (every 50 ms), so that
+    // every report is shown.
+    static constexpr int kProgressIntervalMs = 40;
 
 signals:
     // The run has ended and the status line tells its outcome.

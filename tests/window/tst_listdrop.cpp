@@ -335,6 +335,7 @@ void TestListDrop::checkAndSave()
 
 void TestListDrop::outcomes_data()
 {
+    QTest::addColumn<bool>("database");
     QTest::addColumn<QString>("dropped");    // the file dropped, in the list folder
     QTest::addColumn<QString>("saveAnswer"); // relative to the list folder; empty declines
     QTest::addColumn<bool>("cancel");
@@ -342,21 +343,24 @@ void TestListDrop::outcomes_data()
     QTest::addColumn<QStringList>("folder"); // the list folder afterwards
 
     const QStringList onlyInput{"roster.csv"};
-    QTest::newRow("cancelled") << "roster.csv" << "roster-核验结果.csv" << true << "核验已取消，未写入文件"
+    QTest::newRow("cancelled") << true << "roster.csv" << "roster-核验结果.csv" << true << "核验已取消，未写入文件"
                                << onlyInput;
-    QTest::newRow("save declined") << "roster.csv" << "" << false << "已核验 5 行，结果未保存" << onlyInput;
-    QTest::newRow("save onto the list") << "roster.csv" << "roster.csv" << false
+    QTest::newRow("save declined") << true << "roster.csv" << "" << false << "已核验 5 行，结果未保存" << onlyInput;
+    QTest::newRow("save onto the list") << true << "roster.csv" << "roster.csv" << false
                                         << "不能覆盖原名单 roster.csv，结果未保存" << onlyInput;
-    QTest::newRow("save into a missing folder") << "roster.csv" << "nowhere/out.csv" << false << "无法保存 out.csv：…"
+    QTest::newRow("save into a missing folder") << true << "roster.csv" << "nowhere/out.csv" << false << "无法保存 out.csv：…"
                                                 << onlyInput;
-    QTest::newRow("list gone before the drop") << "gone.csv" << "gone-核验结果.csv" << false
+    QTest::newRow("list gone before the drop") << true << "gone.csv" << "gone-核验结果.csv" << false
                                                << "无法核验 gone.csv：…" << onlyInput;
+    QTest::newRow("no region database") << false << "roster.csv" << "roster-核验结果.csv" << false
+                                        << "无法核验 roster.csv：sfzq6.mdb：…" << onlyInput;
 }
 
 // Every way a run can end without a saved result: the status line says so,
 // and the list's folder holds what it held before.
 void TestListDrop::outcomes()
 {
+    QFETCH(bool, database);
     QFETCH(QString, dropped);
     QFETCH(QString, saveAnswer);
     QFETCH(bool, cancel);
@@ -366,6 +370,8 @@ void TestListDrop::outcomes()
     DropHarness h;
     QVERIFY(h.ready());
     QVERIFY(!h.writeRoster().isEmpty());
+    if (!database)
+        QVERIFY(QFile::remove(h.databasePath()));
     const QByteArray input = readFile(h.list(QStringLiteral("roster.csv")));
     h.saveAnswer = saveAnswer;
     h.holdRuns();
@@ -380,14 +386,17 @@ void TestListDrop::outcomes()
     h.gate.open = true;
     QVERIFY(h.waitForEnd());
 
+    // The check's own words follow the file it names; no folder is shown.
     if (status.endsWith(u'…'))
-        QVERIFY2(h.status().startsWith(status.chopped(1)) && h.status().size() > status.size(), qPrintable(h.status()));
+        QVERIFY2(h.status().startsWith(status.chopped(1)) && h.status().size() > status.size()
+                     && !h.status().contains(h.lists.path()) && !h.status().contains(h.dir.path()),
+                 qPrintable(h.status()));
     else
         QCOMPARE(h.status(), status);
     QCOMPARE(h.listFolder(), folder);
     QCOMPARE(readFile(h.list(QStringLiteral("roster.csv"))), input);
     QVERIFY(h.summaries.isEmpty());
-    QCOMPARE(h.proposed.size(), cancel || dropped == u"gone.csv" ? 0 : 1);
+    QCOMPARE(h.proposed.size(), cancel || status.startsWith(QStringLiteral("无法核验")) ? 0 : 1);
     QVERIFY(!h.progress());
 }
 
