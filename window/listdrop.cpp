@@ -2,6 +2,7 @@
 
 #include <QDate>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QDesktopServices>
 #include <QDropEvent>
 #include <QFile>
@@ -165,6 +166,7 @@ void showSummary(QWidget *parent, const listcheck::Summary &summary, const QStri
 // results only after the worker has ended.
 struct ListDrop::Run {
     QString input;
+    QElapsedTimer clock;
     QTemporaryDir temp;
     QString checked; // the result inside temp, until it is moved
 
@@ -274,6 +276,7 @@ void ListDrop::start(const QString &input)
         return;
     }
     run->checked = run->temp.filePath(QStringLiteral("result.csv"));
+    run->clock.start();
     run_ = run;
 
     progress_ = new QProgressDialog(QStringLiteral("正在核验 %1").arg(fileName(input)), QStringLiteral("取消"), 0, 0,
@@ -286,6 +289,7 @@ void ListDrop::start(const QString &input)
     progress_->setMinimumDuration(0);
     progress_->setAttribute(Qt::WA_ShowWithoutActivating); // typing in the card goes on
     connect(progress_, &QProgressDialog::canceled, this, [run] { run->cancel = true; });
+    showProgress();
     progress_->show();
     progressTimer_.start();
 
@@ -321,7 +325,12 @@ void ListDrop::showProgress()
         progress_->setMaximum(1000);
         progress_->setValue(static_cast<int>(std::clamp<qint64>(done * 1000 / total, 0, 1000)));
     }
-    progress_->setLabelText(QStringLiteral("正在核验 %1\n已读 %2 行").arg(fileName(run_->input)).arg(rows));
+    // The check reports its figures as it finishes pieces of the list, the
+    // first after it has read the region table; the running time shows
+    // between them that the check goes on.
+    const QString seconds = QString::number(double(run_->clock.elapsed()) / 1000, 'f', 1);
+    progress_->setLabelText(
+        QStringLiteral("正在核验 %1\n已读 %2 行，用时 %3 秒").arg(fileName(run_->input)).arg(rows).arg(seconds));
 }
 
 void ListDrop::runOnWorker(std::function<void()> work, void (ListDrop::*ended)())
