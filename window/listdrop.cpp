@@ -180,6 +180,7 @@ struct ListDrop::Run {
     QString error;
     QString target;
     bool saved = false;
+    QString outcome; // the status line once an unwanted result is removed
 };
 
 ListDrop::ListDrop(QWidget *window, QLabel *status, QString dbFile)
@@ -363,12 +364,12 @@ void ListDrop::checkEnded()
     if (!alive)
         return;
     if (target.isEmpty()) {
-        finish(checkedText(run->summary.rows, false));
+        discard(checkedText(run->summary.rows, false));
         return;
     }
     const QFileInfo targetInfo(target);
     if (targetInfo.exists() && targetInfo.canonicalFilePath() == QFileInfo(run->input).canonicalFilePath()) {
-        finish(sameAsInputText(run->input));
+        discard(sameAsInputText(run->input));
         return;
     }
     run->target = target;
@@ -392,7 +393,22 @@ void ListDrop::saveEnded()
     finish(checkedText(run->summary.rows, true));
 }
 
-void ListDrop::finish(const QString &status)
+// A result of millions of rows takes a while to delete; the worker does it.
+void ListDrop::discard(const QString &status)
+{
+    const std::shared_ptr<Run> run = run_;
+    run->outcome = status;
+    runOnWorker([run] { QFile::remove(run->checked); }, &ListDrop::discardEnded);
+}
+
+void ListDrop::discardEnded()
+{
+    worker_->wait();
+    worker_.reset();
+    finish(run_->outcome);
+}
+
+void ListDrop::finish(QString status)
 {
     run_.reset(); // removes the temporary directory and what is left in it
     if (status_)

@@ -90,8 +90,10 @@ private:
     void showProgress();
     void checkEnded();
     void saveEnded();
+    void discard(const QString &status);
+    void discardEnded();
     void runOnWorker(std::function<void()> work, void (ListDrop::*ended)());
-    void finish(const QString &status);
+    void finish(QString status); // by value: it ends the run that may hold the text
 
     QPointer<QWidget> window_;
     QPointer<QLabel> status_;
