@@ -2,11 +2,15 @@
 // shows the province, city, county, birth date and sex they carry.
 
 #include "form1.h"
+#include "libmdbenvironment.h"
 
 #include <QApplication>
 
 int main(int argc, char *argv[])
 {
+    // Before QApplication: its threads (accessibility, D-Bus) read the
+    // environment.
+    region::clearLibmdbEnvironment();
     QApplication app(argc, argv);
     // Also the title of the query's message box. No display name is set: Qt
     // would append it to the window caption.

@@ -6,6 +6,7 @@
 // For comparison, the straightforward libmdb scan: bind both columns and
 // mdb_fetch_row until the code matches, which converts every row's text.
 
+#include "libmdbenvironment.h"
 #include "nationaldb.h"
 #include "regionlookup.h"
 
@@ -105,4 +106,13 @@ BENCHMARK(BM_Baseline_LibmdbFetchRow_LastRow)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    region::clearLibmdbEnvironment();
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

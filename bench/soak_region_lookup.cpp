@@ -4,6 +4,7 @@
 //   soak_region_lookup [QUERIES] [FILE.mdb]
 // Without a file, the national table is written from data/regions.csv.
 
+#include "libmdbenvironment.h"
 #include "nationaldb.h"
 #include "regionlookup.h"
 
@@ -38,6 +39,7 @@ long residentKiB()
 
 int main(int argc, char **argv)
 {
+    region::clearLibmdbEnvironment();
     const int queries = argc > 1 ? std::atoi(argv[1]) : 10000;
     QTemporaryDir dir;
     const QString db = argc > 2 ? QString::fromLocal8Bit(argv[2]) : writeNationalDatabase(dir);

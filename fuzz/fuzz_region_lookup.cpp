@@ -6,6 +6,7 @@
 // failure too: libmdb prints on several bad-input paths and the guards are
 // meant to keep it from ever reaching them.
 
+#include "libmdbenvironment.h"
 #include "regionlookup.h"
 
 #include <QString>
@@ -46,6 +47,7 @@ void writeFile(const std::string &path, const uint8_t *data, size_t size)
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
+    region::clearLibmdbEnvironment();
     const char *tmp = std::getenv("TMPDIR");
     const std::string dir = tmp && *tmp ? tmp : "/tmp";
     const std::string stem = dir + "/quvexa-fuzz-" + std::to_string(::getpid());

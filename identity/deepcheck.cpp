@@ -3,6 +3,7 @@
 #include <QByteArray>
 
 #include <array>
+#include <cstring>
 
 namespace identity {
 namespace {
@@ -88,26 +89,11 @@ int digits(const char *s, int n)
 
 } // namespace
 
-bool isCalendarDay(int year, int month, int day)
-{
-    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1)
-        return false;
-    static constexpr std::array<int, 12> kDays = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
-    const int last = (month == 2 && leap) ? 29 : kDays[month - 1];
-    return day <= last;
-}
-
 std::uint32_t packedDate(const QDate &date)
 {
     if (!date.isValid() || date.year() < 1 || date.year() > 9999)
         return 0;
     return static_cast<std::uint32_t>(date.year() * 10000 + date.month() * 100 + date.day());
-}
-
-std::uint32_t DeepResult::countyCode() const
-{
-    return static_cast<std::uint32_t>(digits(number, 6));
 }
 
 DeepResult deepCheck(std::string_view utf8, std::uint32_t today, const CountyCodes *counties)
@@ -130,44 +116,57 @@ DeepResult deepCheck(std::string_view utf8, std::uint32_t today, const CountyCod
         r.notes |= NoteTrimmed;
 
     // One byte per character: ASCII as it is, full-width digits and "Ｘ"
-    // converted, anything else kOther.
-    char text[kKeptCharacters];
-    int length = 0;
-    for (std::size_t i = 0; i < n;) {
-        const uchar8 c = p[i];
-        char out;
-        if (c < 0x80) {
-            out = static_cast<char>(c);
-            ++i;
-        } else if (c == 0xEF && i + 2 < n && p[i + 1] == 0xBC && p[i + 2] >= 0x90 && p[i + 2] <= 0x99) {
-            out = static_cast<char>('0' + (p[i + 2] - 0x90));
-            r.notes |= NoteNormalised;
-            i += 3;
-        } else if (c == 0xEF && i + 2 < n && p[i + 1] == 0xBC && p[i + 2] == 0xB8) {
-            out = 'X';
-            r.notes |= NoteNormalised;
-            i += 3;
-        } else {
-            // A lead byte and its continuation bytes count as one character;
-            // a stray continuation byte counts as one of its own.
-            out = kOther;
-            ++i;
-            if (c >= 0xC0) {
-                const int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : 1;
-                for (int m = 0; m < more && i < n && (p[i] & 0xC0) == 0x80; ++m)
-                    ++i;
-            }
+    // converted, anything else kOther. A text of ASCII only, the usual
+    // case, is read where it lies.
+    bool ascii = true;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (p[i] >= 0x80) {
+            ascii = false;
+            break;
         }
-        if (length < kKeptCharacters)
-            text[length] = out;
-        ++length;
+    }
+    const char *text = reinterpret_cast<const char *>(p);
+    std::size_t length = n;
+    char converted[kKeptCharacters];
+    if (!ascii) {
+        length = 0;
+        for (std::size_t i = 0; i < n;) {
+            const uchar8 c = p[i];
+            char out;
+            if (c < 0x80) {
+                out = static_cast<char>(c);
+                ++i;
+            } else if (c == 0xEF && i + 2 < n && p[i + 1] == 0xBC && p[i + 2] >= 0x90 && p[i + 2] <= 0x99) {
+                out = static_cast<char>('0' + (p[i + 2] - 0x90));
+                r.notes |= NoteNormalised;
+                i += 3;
+            } else if (c == 0xEF && i + 2 < n && p[i + 1] == 0xBC && p[i + 2] == 0xB8) {
+                out = 'X';
+                r.notes |= NoteNormalised;
+                i += 3;
+            } else {
+                // A lead byte and its continuation bytes count as one
+                // character; a stray continuation byte counts as one.
+                out = kOther;
+                ++i;
+                if (c >= 0xC0) {
+                    const int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : 1;
+                    for (int m = 0; m < more && i < n && (p[i] & 0xC0) == 0x80; ++m)
+                        ++i;
+                }
+            }
+            if (length < kKeptCharacters)
+                converted[length] = out;
+            ++length;
+        }
+        text = converted;
     }
 
     if (length == 0) {
         r.verdict = Verdict::Blank;
         return r;
     }
-    if (length <= kKeptCharacters && isScientific(text, length)) {
+    if (length <= kKeptCharacters && isScientific(text, static_cast<int>(length))) {
         r.verdict = Verdict::SpreadsheetDamaged;
         return r;
     }
@@ -185,29 +184,29 @@ DeepResult deepCheck(std::string_view utf8, std::uint32_t today, const CountyCod
                 return r;
             }
         }
-        for (int i = 0; i < 6; ++i)
-            number[i] = text[i];
+        std::memcpy(number, text, 6);
         number[6] = '1';
         number[7] = '9';
-        for (int i = 6; i < 15; ++i)
-            number[i + 2] = text[i];
+        std::memcpy(number + 8, text + 6, 9);
         number[17] = checkCharacter(number);
         upgraded = true;
     } else {
+        int sum = 0;
         for (int i = 0; i < 17; ++i) {
-            if (!isDigit(text[i])) {
+            const unsigned d = static_cast<unsigned char>(text[i]) - unsigned('0');
+            if (d > 9) {
                 r.verdict = Verdict::BadCharacter;
                 return r;
             }
+            sum += static_cast<int>(d) * kWeights[static_cast<std::size_t>(i)];
         }
         const char last = text[17];
         if (!isDigit(last) && last != 'X' && last != 'x') {
             r.verdict = Verdict::BadCharacter;
             return r;
         }
-        for (int i = 0; i < 17; ++i)
-            number[i] = text[i];
-        const char check = checkCharacter(number);
+        std::memcpy(number, text, 17);
+        const char check = kCheckCharacters[static_cast<std::size_t>(sum % 11)];
         number[17] = check;
         if (last != check) {
             if (last == 'x' && check == 'X') {

@@ -61,7 +61,14 @@ struct DeepResult {
     char expectedCheck = 0;
 
     std::string_view numberView() const { return {number, hasNumber ? 18u : 0u}; }
-    std::uint32_t countyCode() const;   // positions 1-6 of number
+    // Positions 1-6 of number as an integer.
+    std::uint32_t countyCode() const
+    {
+        std::uint32_t code = 0;
+        for (int i = 0; i < 6; ++i)
+            code = code * 10 + static_cast<std::uint32_t>(number[i] - '0');
+        return code;
+    }
     bool male() const { return ((number[16] - '0') & 1) != 0; }
 };
 
@@ -76,7 +83,14 @@ DeepResult deepCheck(const QString &text, const QDate &today, const CountyCodes 
 std::uint32_t packedDate(const QDate &date);
 
 // Whether year-month-day is a day of the Gregorian calendar (years 1-9999).
-bool isCalendarDay(int year, int month, int day);
+constexpr bool isCalendarDay(int year, int month, int day)
+{
+    if (year < 1 || year > 9999 || month < 1 || month > 12 || day < 1)
+        return false;
+    constexpr int kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+    return day <= ((month == 2 && leap) ? 29 : kDays[month - 1]);
+}
 
 // The verdict as a word: the English identifier ("bad-check") or the
 // Chinese word shown in lists ("校验码错误").

@@ -3,6 +3,8 @@
 #include "csvscan.h"
 #include "regionnames.h"
 
+#include <bit>
+#include <cstring>
 #include <string_view>
 
 namespace listcheck {
@@ -15,6 +17,14 @@ namespace {
 using uchar8 = unsigned char;
 
 enum ByteClass : std::uint8_t { kPlain = 0, kDelimiter = 1, kNewline = 2, kHigh = 3 };
+
+constexpr std::uint64_t kOnes = 0x0101010101010101ull;
+constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
+constexpr std::uint64_t kNewlines = kOnes * '\n';
+
+// High bit set in each byte of v that is zero; exact for the lowest such
+// byte, which is the only one looked at.
+constexpr std::uint64_t zeroBytes(std::uint64_t v) { return (v - kOnes) & ~v & kHighBits; }
 
 // Length of the valid UTF-8 sequence whose lead byte (>= 0x80) is at p, or 0.
 int utf8Sequence(const uchar8 *p, const uchar8 *end)
@@ -65,29 +75,6 @@ std::string_view view(const uchar8 *b, const uchar8 *e)
     return {reinterpret_cast<const char *>(b), static_cast<std::size_t>(e - b)};
 }
 
-// Appends a field, quoted when it holds the delimiter, a quote or a line end.
-void appendField(std::string &out, std::string_view field, char delimiter)
-{
-    bool quote = false;
-    for (char c : field) {
-        if (c == delimiter || c == '"' || c == '\n' || c == '\r') {
-            quote = true;
-            break;
-        }
-    }
-    if (!quote) {
-        out.append(field);
-        return;
-    }
-    out += '"';
-    for (char c : field) {
-        if (c == '"')
-            out += '"';
-        out += c;
-    }
-    out += '"';
-}
-
 struct Words {
     std::string_view male, female, listSeparator, trimmed, normalised, checkShouldBe, undecodable,
         unterminated, missingColumn;
@@ -115,15 +102,17 @@ void appendColumns(std::string &out, const DeepResult &r, const RowFlags &flags,
     out.append(identity::verdictWord(r.verdict, cx.english));
 
     // Names only for a number whose check character is right.
-    out += delimiter;
-    if (r.hasNumber && cx.regions) {
-        const std::uint32_t county = r.countyCode();
-        appendField(out, cx.regions->name(county / 10000 * 10000).utf8, delimiter);
-        out += delimiter;
-        appendField(out, cx.regions->name(county / 100 * 100).utf8, delimiter);
-        out += delimiter;
-        appendField(out, cx.regions->name(county).utf8, delimiter);
+    const std::uint32_t county = r.hasNumber ? r.countyCode() : 0;
+    const std::string_view prepared = r.hasNumber && cx.regions ? cx.regions->columns(county) : std::string_view();
+    if (!prepared.empty()) {
+        out.append(prepared);
+    } else if (r.hasNumber && cx.regions) {
+        for (std::uint32_t code : {region::provinceCode(county), region::cityCode(county), county}) {
+            out += delimiter;
+            appendField(out, cx.regions->name(code), delimiter);
+        }
     } else {
+        out += delimiter;
         out += delimiter;
         out += delimiter;
     }
@@ -197,6 +186,7 @@ void checkChunk(const char *data, std::size_t size, const CheckContext &cx, Chun
     const int columns = cx.layout.columns;
     const std::string_view lineEnd(cx.layout.lineEnd.constData(), static_cast<std::size_t>(cx.layout.lineEnd.size()));
 
+    const std::uint64_t delimiters = kOnes * static_cast<uchar8>(delimiter);
     std::array<std::uint8_t, 256> classes{};
     for (int b = 0x80; b < 0x100; ++b)
         classes[b] = kHigh;
@@ -249,6 +239,19 @@ void checkChunk(const char *data, std::size_t size, const CheckContext &cx, Chun
             }
             const uchar8 *const s = p;
             while (p < end) {
+                if constexpr (std::endian::native == std::endian::little) {
+                    // Eight bytes at a time while none of them is special.
+                    if (end - p >= 8) {
+                        std::uint64_t w;
+                        std::memcpy(&w, p, 8);
+                        const std::uint64_t special = zeroBytes(w ^ delimiters) | zeroBytes(w ^ kNewlines) | (w & kHighBits);
+                        if (special == 0) {
+                            p += 8;
+                            continue;
+                        }
+                        p += std::countr_zero(special) / 8;
+                    }
+                }
                 const std::uint8_t k = classes[*p];
                 if (k == kPlain) {
                     ++p;

@@ -29,8 +29,12 @@ namespace listcheck {
 namespace {
 
 // Input bytes per chunk: big enough that handing chunks between threads
-// costs nothing, small enough that the chunks in flight stay a few MB.
-constexpr std::size_t kChunkTarget = 1 << 20;
+// costs nothing, small enough that the chunks in flight (each with its
+// annotated output, about five times the input) stay within kInFlightBytes
+// whatever the number of threads.
+constexpr std::size_t kMaxChunkTarget = 512 * 1024;
+constexpr std::size_t kMinChunkTarget = 64 * 1024;
+constexpr std::size_t kInFlightBytes = 24 << 20;
 // Read ahead of the cut, so a quoted field that crosses it can be judged.
 constexpr std::size_t kLookahead = 2 * kQuotedFieldLimit;
 // A row that has not ended after this many bytes is cut there.
@@ -357,7 +361,7 @@ bool Run::exec()
         return fail(QStringLiteral("unknown encoding \"%1\"").arg(QString::fromLatin1(m_options.outputEncoding)));
 
     QString dbError;
-    const std::unique_ptr<RegionNames> regions = openRegionNames(m_options.dbFile, &dbError);
+    const std::unique_ptr<RegionNames> regions = RegionNames::open(m_options.dbFile, &dbError);
     if (!regions)
         return fail(dbError);
 
@@ -397,6 +401,8 @@ bool Run::exec()
     m_context.english = m_options.english;
     m_context.write = write;
     const char delimiter = m_context.layout.delimiter;
+    if (write)
+        regions->prepareColumns(delimiter ? delimiter : ',');
 
     if (write) {
         if (toStdout) {
@@ -452,7 +458,9 @@ bool Run::exec()
     }
 
     const int jobs = m_options.jobs > 0 ? m_options.jobs : std::max(1, QThread::idealThreadCount());
-    const int maxInFlight = jobs * 2;
+    const int maxInFlight = jobs + 2;
+    const std::size_t chunkTarget = std::clamp(kInFlightBytes / (6 * static_cast<std::size_t>(maxInFlight)),
+                                                kMinChunkTarget, kMaxChunkTarget);
     std::vector<std::unique_ptr<Job>> spare;
     std::deque<std::unique_ptr<Job>> inFlight;
     WorkerPool pool(jobs, m_context, inputEncoding, outputEncoding);
@@ -487,15 +495,15 @@ bool Run::exec()
             ok = false;
             break;
         }
-        if (!fill(buffer, kChunkTarget + kLookahead)) {
+        if (!fill(buffer, chunkTarget + kLookahead)) {
             ok = false;
             break;
         }
         if (buffer.size == 0)
             break;
         std::size_t cut;
-        for (std::size_t want = kChunkTarget + 2 * kLookahead;
-             (cut = findCut(buffer.data.get(), buffer.size, kChunkTarget, m_eof, delimiter)) == 0; want *= 2) {
+        for (std::size_t want = chunkTarget + 2 * kLookahead;
+             (cut = findCut(buffer.data.get(), buffer.size, chunkTarget, m_eof, delimiter)) == 0; want *= 2) {
             if (buffer.size >= kMaxChunk) {
                 cut = buffer.size; // a row this long is cut where the buffer ends
                 break;
@@ -515,14 +523,15 @@ bool Run::exec()
         } else {
             job = std::make_unique<Job>();
         }
-        // The job takes the buffer; the rest after the cut moves to a new one.
-        Bytes rest;
-        rest.reserve(std::max(buffer.size - cut, kChunkTarget + 2 * kLookahead));
-        std::memcpy(rest.data.get(), buffer.data.get() + cut, buffer.size - cut);
-        rest.size = buffer.size - cut;
-        buffer.size = cut;
+        // The job takes the buffer; the rest after the cut moves into the
+        // buffer the job had before, so no chunk allocates once running.
         std::swap(job->input, buffer);
-        buffer = std::move(rest);
+        const std::size_t rest = job->input.size - cut;
+        buffer.size = 0;
+        buffer.reserve(std::max(rest, chunkTarget + 2 * kLookahead));
+        std::memcpy(buffer.data.get(), job->input.data.get() + cut, rest);
+        buffer.size = rest;
+        job->input.size = cut;
 
         pool.submit(job.get());
         inFlight.push_back(std::move(job));

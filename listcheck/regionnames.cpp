@@ -1,27 +1,8 @@
 #include "regionnames.h"
 
-#include "regiontable.h"
-
 namespace listcheck {
-namespace {
 
-class TableNames final : public RegionNames {
-public:
-    explicit TableNames(region::RegionTable table) : m_table(std::move(table)) {}
-
-    Name name(std::uint32_t code) const override
-    {
-        const region::RegionTable::Found f = m_table.find(code);
-        return {f.name, f.found};
-    }
-
-private:
-    region::RegionTable m_table;
-};
-
-} // namespace
-
-std::unique_ptr<RegionNames> openRegionNames(const QString &dbFile, QString *error)
+std::unique_ptr<RegionNames> RegionNames::open(const QString &dbFile, QString *error)
 {
     region::LookupStatus status = region::LookupStatus::Unreadable;
     region::RegionTable table = region::RegionTable::read(dbFile, &status);
@@ -29,7 +10,42 @@ std::unique_ptr<RegionNames> openRegionNames(const QString &dbFile, QString *err
         *error = QStringLiteral("%1: %2").arg(dbFile, region::describe(status));
         return nullptr;
     }
-    return std::make_unique<TableNames>(std::move(table));
+    return std::unique_ptr<RegionNames>(new RegionNames(std::move(table)));
+}
+
+void RegionNames::prepareColumns(char delimiter)
+{
+    m_columns.assign(static_cast<std::size_t>(m_table.size()), std::string());
+    for (qsizetype i = 0; i < m_table.size(); ++i) {
+        const std::uint32_t county = m_table.codeAt(i);
+        std::string &c = m_columns[static_cast<std::size_t>(i)];
+        for (std::uint32_t code : {region::provinceCode(county), region::cityCode(county), county}) {
+            c += delimiter;
+            appendField(c, name(code), delimiter);
+        }
+    }
+}
+
+void appendField(std::string &out, std::string_view field, char delimiter)
+{
+    bool quote = false;
+    for (char c : field) {
+        if (c == delimiter || c == '"' || c == '\n' || c == '\r') {
+            quote = true;
+            break;
+        }
+    }
+    if (!quote) {
+        out.append(field);
+        return;
+    }
+    out += '"';
+    for (char c : field) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    out += '"';
 }
 
 } // namespace listcheck

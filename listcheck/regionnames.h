@@ -3,29 +3,48 @@
 // the three names of a number, answered from memory by worker threads.
 
 #include "deepcheck.h"
+#include "regiontable.h"
 
 #include <QString>
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <string_view>
+#include <vector>
 
 namespace listcheck {
 
-class RegionNames : public identity::CountyCodes {
+class RegionNames final : public identity::CountyCodes {
 public:
-    struct Name {
-        std::string_view utf8; // empty for a NULL or empty name
-        bool found = false;
-    };
-    // code is a six-digit region code as an integer. Safe to call from
-    // several threads at once.
-    virtual Name name(std::uint32_t code) const = 0;
-    bool hasCounty(std::uint32_t code) const override { return name(code).found; }
+    // Reads the region database's table `city`; nullptr and *error
+    // ("file: message") when it cannot be read.
+    static std::unique_ptr<RegionNames> open(const QString &dbFile, QString *error);
+
+    bool hasCounty(std::uint32_t code) const override { return m_table.contains(code); }
+    std::string_view name(std::uint32_t code) const { return m_table.find(code).name; }
+
+    // Prepares the three name columns of every county code in the table as
+    // one piece of CSV, each field led by delimiter and quoted as needed.
+    // Called once, before the worker threads start.
+    void prepareColumns(char delimiter);
+    // The prepared columns for a county code; empty for a code not in the
+    // table (the caller puts them together itself).
+    std::string_view columns(std::uint32_t county) const
+    {
+        const std::int32_t i = m_table.indexOf(county);
+        return i < 0 ? std::string_view() : std::string_view(m_columns[static_cast<std::size_t>(i)]);
+    }
+
+private:
+    explicit RegionNames(region::RegionTable table) : m_table(std::move(table)) {}
+
+    region::RegionTable m_table;
+    std::vector<std::string> m_columns;
 };
 
-// Reads the region database's table `city`; nullptr and *error
-// ("file: message") when it cannot be read.
-std::unique_ptr<RegionNames> openRegionNames(const QString &dbFile, QString *error);
+// Appends a CSV field, quoted when it holds the delimiter, a quote or a
+// line end.
+void appendField(std::string &out, std::string_view field, char delimiter);
 
 } // namespace listcheck

@@ -41,11 +41,15 @@ constexpr quint8 numeric = 0x10;
 } // namespace type
 
 // An entry of a data page's row offset table: the row's start in the low
-// bits, and two flags.
+// bits, and two flags. A row that grew out of its page keeps its place with
+// the lookup flag and a 4-byte pointer (row number, then 3-byte page) to
+// where it now lives; that target row carries the deleted flag, so that a
+// scan meets it only through the pointer. A deleted row has both flags.
+// (libmdb 1.0 names the two bits the other way round.)
 namespace rowOffset {
 constexpr quint16 mask = 0x1fff;
-constexpr quint16 deleted = 0x4000;
-constexpr quint16 lookup = 0x8000; // the row holds a pointer to where it moved
+constexpr quint16 deleted = 0x8000;
+constexpr quint16 lookup = 0x4000; // the row holds a pointer to where it moved
 } // namespace rowOffset
 
 // Page 0, the database definition page. Fields from scrambledStart on are

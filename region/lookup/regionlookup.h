@@ -6,27 +6,20 @@
 // between lookups, so a database replaced while the program runs is read
 // afresh by the next lookup. The file is opened read-only and never written.
 //
-// A file that is missing, unreadable, truncated or corrupt, or lacks the
-// table or its columns, gives the empty name and a status saying why; the
-// lookup never prints, never crashes and never hangs on such a file.
+// Rows are read as Access shows them after edits: deleted rows left out,
+// rows moved to another page read where they moved, every page the table's
+// usage map names, names stored as memo (long) values. A file that is
+// missing, unreadable, truncated or corrupt, or lacks the table or its
+// columns, gives the empty name and a status saying why; the lookup never
+// prints, never crashes and never hangs on such a file.
+
+#include "lookupstatus.h"
+#include "regionkeys.h"
 
 #include <QString>
 #include <memory>
 
 namespace region {
-
-enum class LookupStatus {
-    Found,       // a row matched; name is its name (empty for a NULL name)
-    NotFound,    // the table was read, no row has this code
-    Unreadable,  // missing, not a regular file, unreadable, truncated, corrupt
-    NoTable,     // no table `city`
-    NoColumns,   // table `city` lacks a text column `code` or `name`
-};
-
-struct LookupResult {
-    QString name;  // empty unless status is Found
-    LookupStatus status = LookupStatus::Unreadable;
-};
 
 // Open, read-only libmdb handle on one database file. The file's bytes are
 // read once, checked for structure, and handed to libmdb from memory, so
@@ -50,8 +43,9 @@ private:
     std::unique_ptr<Impl> d;
 };
 
-// One table of an open Connection (libmdb MdbTableDef) with its `code` and
-// `name` columns found by name, in any order and case.
+// One table of an open Connection (libmdb MdbTableDef) with its `code`
+// (text) and `name` (text or memo) columns found by name, in any order and
+// case.
 class Recordset {
 public:
     struct Impl;
@@ -75,20 +69,10 @@ private:
     std::unique_ptr<Impl> d;
 };
 
-// Region keys of an identity number text: its first 2 characters + "0000",
-// its first 4 + "00", its first 6. A shorter text contributes all it has
-// ("1" gives "10000").
-QString provinceKey(const QString &pCode);
-QString cityKey(const QString &pCode);
-QString countyKey(const QString &pCode);
-
 // Opens dbFile into Cn, table `city` into Rs, finds the first row whose
 // code equals key and returns its name. Rs and then Cn are closed and
 // emptied before it returns, on every path.
 LookupResult lookupName(std::unique_ptr<Connection> &Cn, std::unique_ptr<Recordset> &Rs,
                         const QString &dbFile, const QString &key);
-
-// Short message for a status, English and Chinese.
-QString describe(LookupStatus status);
 
 } // namespace region

@@ -39,14 +39,18 @@ public:
     // code is the six-digit key as an integer, 0 to 999999.
     Found find(std::uint32_t code) const
     {
-        if (code >= kCodes)
+        const std::uint32_t entry = entryOf(code);
+        if (entry == 0)
             return {};
-        const std::uint32_t slot = m_slots.empty() ? 0 : m_slots[code];
-        if (slot == 0)
-            return {};
-        const Entry &e = m_entries[slot - 1];
+        const Entry &e = m_entries[entry - 1];
         return {true, e.nameIsNull, std::string_view(m_names).substr(e.offset, e.length)};
     }
+    bool contains(std::uint32_t code) const { return entryOf(code) != 0; }
+
+    // The rows that answer, one per distinct six-digit code: index of the
+    // one answering code (0 to size() - 1) or -1, and each one's code.
+    std::int32_t indexOf(std::uint32_t code) const { return static_cast<std::int32_t>(entryOf(code)) - 1; }
+    std::uint32_t codeAt(qsizetype index) const { return m_entries[static_cast<std::size_t>(index)].code; }
     // The same for a key as text; anything but six ASCII digits finds nothing.
     Found find(QStringView key) const;
 
@@ -57,13 +61,27 @@ public:
 
 private:
     struct Entry {
+        std::uint32_t code = 0;
         std::uint32_t offset = 0;
         std::uint32_t length = 0;
         bool nameIsNull = false;
     };
-    std::vector<std::uint32_t> m_slots;  // by code: 1 + index into m_entries, 0 for none
+
+    // Two levels, so the part a list touches stays in the processor's cache
+    // (a flat array of a million slots would miss it on most rows): the
+    // first four digits pick a block of 100 slots, the last two the slot.
+    std::uint32_t entryOf(std::uint32_t code) const
+    {
+        if (code >= kCodes || m_blocks.empty())
+            return 0;
+        const std::uint16_t block = m_blocks[code / 100];
+        return block == 0 ? 0 : m_slots[(block - 1u) * 100u + code % 100];
+    }
+
+    std::vector<std::uint16_t> m_blocks;  // by code / 100: 1 + block number, 0 for none
+    std::vector<std::uint32_t> m_slots;   // by block and code % 100: 1 + index into m_entries, 0 for none
     std::vector<Entry> m_entries;
-    std::string m_names;                 // every name, UTF-8, back to back
+    std::string m_names;                  // every name, UTF-8, back to back
 };
 
 // Region keys of a six-digit county code, as integers: the first two digits

@@ -11,11 +11,26 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
-#include <fcntl.h>
 #include <functional>
+#ifdef _WIN32
+#include <io.h>
+#else
 #include <unistd.h>
+#endif
 
 namespace fixtures {
+
+#ifdef _WIN32
+inline int dupFd(int fd) { return ::_dup(fd); }
+inline int dupFdTo(int fd, int to) { return ::_dup2(fd, to); }
+inline int closeFd(int fd) { return ::_close(fd); }
+inline int fdOf(FILE *f) { return ::_fileno(f); }
+#else
+inline int dupFd(int fd) { return ::dup(fd); }
+inline int dupFdTo(int fd, int to) { return ::dup2(fd, to); }
+inline int closeFd(int fd) { return ::close(fd); }
+inline int fdOf(FILE *f) { return ::fileno(f); }
+#endif
 
 inline region::TableSpec cityTable(const QList<QList<region::Cell>> &rows)
 {
@@ -63,17 +78,17 @@ inline QByteArray captureConsole(const std::function<void()> &fn)
     std::fflush(stdout);
     std::fflush(stderr);
     FILE *sink = std::tmpfile();
-    const int savedOut = ::dup(1);
-    const int savedErr = ::dup(2);
-    ::dup2(::fileno(sink), 1);
-    ::dup2(::fileno(sink), 2);
+    const int savedOut = dupFd(1);
+    const int savedErr = dupFd(2);
+    dupFdTo(fdOf(sink), 1);
+    dupFdTo(fdOf(sink), 2);
     fn();
     std::fflush(stdout);
     std::fflush(stderr);
-    ::dup2(savedOut, 1);
-    ::dup2(savedErr, 2);
-    ::close(savedOut);
-    ::close(savedErr);
+    dupFdTo(savedOut, 1);
+    dupFdTo(savedErr, 2);
+    closeFd(savedOut);
+    closeFd(savedErr);
     QByteArray out;
     std::rewind(sink);
     char buf[4096];
@@ -84,8 +99,11 @@ inline QByteArray captureConsole(const std::function<void()> &fn)
     return out;
 }
 
+// Open descriptors of this process, from /proc (Linux); -1 without it.
 inline int openDescriptorCount()
 {
+    if (!QDir(QStringLiteral("/proc/self/fd")).exists())
+        return -1;
     return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot).size());
 }
 

@@ -1,9 +1,10 @@
 // Files the lookup must turn into an empty name without crashing, hanging,
 // printing or writing: missing, not a file, truncated, corrupt, wrong
-// table or columns, hostile libmdb environment variables.
+// table or columns; and libmdb's environment variables cleared.
 
 #include "lookupfixtures.h"
 #include "jetguard.h"
+#include "libmdbenvironment.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -13,32 +14,28 @@
 #include <algorithm>
 #include <cstring>
 
+#ifdef Q_OS_UNIX
 #include <sys/stat.h>
 #include <sys/types.h>
-#include <utime.h>
+#endif
 
 using namespace region;
 using fixtures::t;
 
 namespace {
 
+using jet::put16;
+using jet::put32;
+
 quint32 le32(const QByteArray &b, qsizetype at)
 {
-    return quint32(uchar(b[at])) | quint32(uchar(b[at + 1])) << 8 | quint32(uchar(b[at + 2])) << 16
-        | quint32(uchar(b[at + 3])) << 24;
-}
-void put16(QByteArray &b, qsizetype at, quint32 v)
-{
-    b[at] = char(v & 0xff);
-    b[at + 1] = char((v >> 8) & 0xff);
-}
-void put32(QByteArray &b, qsizetype at, quint32 v)
-{
-    put16(b, at, v & 0xffff);
-    put16(b, at + 2, v >> 16);
+    return jet::get32(b, at);
 }
 
-constexpr int kPage = 4096;  // Jet 4
+constexpr int kPage = jet::jet4Layout.pageSize;
+constexpr int kNumColumns = jet::jet4Layout.tdefNumColumns;
+constexpr int kUsageMap = jet::jet4Layout.tdefUsageMap;
+constexpr int kRowCount = jet::jet4Layout.dataRowCount;
 
 // Page of city's table definition and its first data page, found the way
 // a reader would: the table definition pages other than the catalog's, and
@@ -51,11 +48,11 @@ CityPages cityPages(const QByteArray &file)
 {
     CityPages p;
     for (int pg = 3; pg < file.size() / kPage; ++pg) {
-        if (uchar(file[pg * kPage]) == 0x02 && p.tdef < 0)
+        if (uchar(file[pg * kPage]) == jet::page::tableDef && p.tdef < 0)
             p.tdef = pg;
     }
     for (int pg = 3; pg < file.size() / kPage; ++pg) {
-        if (uchar(file[pg * kPage]) == 0x01 && le32(file, pg * kPage + 4) == quint32(p.tdef)) {
+        if (uchar(file[pg * kPage]) == jet::page::data && le32(file, pg * kPage + 4) == quint32(p.tdef)) {
             p.data = pg;
             break;
         }
@@ -83,9 +80,10 @@ enum class PropFault { ZeroLengthRecord, SelfChain };
 QByteArray withCatalogProperty(const QByteArray &file, PropFault fault)
 {
     using namespace region::jetguard;
-    JetLayout layout;
-    if (checkHeader(file, &layout) != HeaderCheck::Ok || layout.jet3)
+    const JetLayout *found = nullptr;
+    if (checkHeader(file, &found) != HeaderCheck::Ok || !found->jet4())
         return {};
+    const JetLayout &layout = *found;
     const std::optional<TableCheck> sys = checkTable(file, layout, 2);
     if (!sys)
         return {};
@@ -108,7 +106,7 @@ QByteArray withCatalogProperty(const QByteArray &file, PropFault fault)
     QByteArray out = file;
     for (quint32 pg : sys->dataPages) {
         auto *page = reinterpret_cast<uchar *>(out.data()) + qint64(pg) * kPage;
-        if (page[0] != 0x01 || le32(out, qint64(pg) * kPage + 4) != 2)
+        if (page[0] != jet::page::data || le32(out, qint64(pg) * kPage + 4) != 2)
             continue;
         const int rows = dataPageRowCount(page, layout);
         QList<QByteArray> rowBytes;
@@ -121,8 +119,8 @@ QByteArray withCatalogProperty(const QByteArray &file, PropFault fault)
             if (!rowSlot(page, layout, r, &slot))
                 return {};
             rowBytes.append(QByteArray(reinterpret_cast<const char *>(page + slot.start), slot.size));
-            flags.append((slot.deleted ? 0x4000 : 0) | (slot.overflow ? 0x8000 : 0));
-            if (slot.deleted || slot.overflow || !crackRow(page, layout, slot.start, slot.size, crack.data(),
+            flags.append((slot.deleted ? jet::rowOffset::deleted : 0) | (slot.lookup ? jet::rowOffset::lookup : 0));
+            if (slot.deleted || slot.lookup || !crackRow(page, layout, slot.start, slot.size, crack.data(),
                                                           int(crack.size()), sys->numVarCols, pos.data(), scratch))
                 continue;
             const FieldPos &n = pos[size_t(nameCol)];
@@ -151,7 +149,7 @@ QByteArray withCatalogProperty(const QByteArray &file, PropFault fault)
             put32(lval, 0, selfRow);
             lval.append(QByteArray("MR2\0....", 8));
             rowBytes.append(lval);
-            flags.append(0x4000);
+            flags.append(jet::rowOffset::deleted);
         }
 
         // Insert the blob as LvProp's value in the city row (Jet 4 row:
@@ -176,7 +174,7 @@ QByteArray withCatalogProperty(const QByteArray &file, PropFault fault)
         row[mask + bit / 8] = char(uchar(row[mask + bit / 8]) | (1u << (bit % 8)));
 
         // Lay the rows out again from the end of the page.
-        const int rco = layout.rowCountOffset;
+        const int rco = layout.dataRowCount;
         const int tableEnd = rco + 2 + 2 * int(rowBytes.size());
         int at2 = kPage;
         std::memset(page + rco, 0, size_t(kPage - rco));
@@ -229,55 +227,56 @@ private:
             return path;
         }
         case Damage::Fifo: {
+#ifdef Q_OS_UNIX
             const QString path = m_dir.filePath(QStringLiteral("fifo-%1.mdb").arg(++m_serial));
             return ::mkfifo(QFile::encodeName(path).constData(), 0600) == 0 ? path : QString();
+#else
+            return QString();  // no FIFOs in the file system
+#endif
         }
         case Damage::Empty:
             return writeBytes(QByteArray());
         case Damage::NotADatabase:
             return writeBytes(QByteArray("code,name\n110000,北京市\n").repeated(400));
         case Damage::UnknownVersion:
-            b[0x14] = char(0x7f);
+            b[jet::header::version] = char(0x7f);
             return writeBytes(b);
         case Damage::HalfPage:
             return writeBytes(b.left(b.size() - kPage / 2));
         case Damage::CutAtPage:
             return writeBytes(b.left(city.data * kPage));
         case Damage::CatalogNotTableDef:
-            b[2 * kPage] = char(0x01);
+            b[2 * kPage] = char(jet::page::data);
             return writeBytes(b);
         case Damage::HugeColumnCount:
-            put16(b, city.tdef * kPage + 45, 0xffff);
+            put16(b, city.tdef * kPage + kNumColumns, 0xffff);
             return writeBytes(b);
         case Damage::ColumnsRunOffSelfChain:
             // Column entries that run past the page, into a "next page"
             // that is the page itself.
-            put16(b, city.tdef * kPage + 45, 200);
+            put16(b, city.tdef * kPage + kNumColumns, 200);
             put32(b, city.tdef * kPage + 4, quint32(city.tdef));
             return writeBytes(b);
         case Damage::UsageMapOutOfFile:
-            put32(b, city.tdef * kPage + 55, 0x00fffff0u);
+            put32(b, city.tdef * kPage + kUsageMap, 0x00fffff0u);
             return writeBytes(b);
         case Damage::RowOffsetsOutOfPage: {
-            const int rows = int(uchar(b[city.data * kPage + 12]));
+            const int rows = int(uchar(b[city.data * kPage + kRowCount]));
             for (int r = 0; r < rows; ++r)
-                put16(b, city.data * kPage + 14 + 2 * r, 0x1fff);
+                put16(b, city.data * kPage + kRowCount + 2 + 2 * r, jet::rowOffset::mask);
             return writeBytes(b);
         }
         case Damage::RowFieldOffsetsOutOfRow: {
             // Every byte of the rows' area set high: column counts,
             // offsets and null masks all point out of their rows.
-            const int first = int(quint32(uchar(b[city.data * kPage + 14 + 2 * 0]))
-                                  | quint32(uchar(b[city.data * kPage + 15])) << 8) & 0x1fff;
             for (int i = 200; i < kPage; ++i)
                 b[city.data * kPage + i] = char(0xf7);
-            Q_UNUSED(first);
             return writeBytes(b);
         }
         case Damage::MapPointsAtOtherPages:
             // Inline usage map naming every page of the file.
             for (int pg = 0; pg < b.size() / kPage; ++pg) {
-                if (uchar(b[pg * kPage]) == 0x01 && le32(b, pg * kPage + 4) == quint32(city.tdef))
+                if (uchar(b[pg * kPage]) == jet::page::data && le32(b, pg * kPage + 4) == quint32(city.tdef))
                     put32(b, pg * kPage + 4, 2);  // rows now belong to the catalog
             }
             return writeBytes(b);
@@ -323,6 +322,10 @@ private slots:
     void damagedFile()
     {
         QFETCH(Damage, damage);
+#ifndef Q_OS_UNIX
+        if (damage == Damage::Fifo)
+            QSKIP("needs POSIX FIFOs");
+#endif
         const QString path = damaged(damage);
         QVERIFY(!path.isEmpty());
         LookupResult r;
@@ -443,45 +446,37 @@ private slots:
         }
     }
 
-    // libmdb reads its environment; none of it may change what a lookup
-    // finds or make it print or hang, and the variables are left as found.
-    void hostileEnvironment_data()
+    // Variables libmdb reads that would change what it reads or make it
+    // print: cleared by the call each program makes first thing, after
+    // which the lookups find the names and print nothing. (The lookup itself
+    // writes no environment; this test program cleared it before main, like
+    // every other.)
+    void libmdbEnvironmentCleared_data()
     {
         QTest::addColumn<QByteArray>("variable");
         QTest::addColumn<QByteArray>("value");
-        QTest::addColumn<bool>("relativeMissing");
-        QTest::newRow("MDBPATH empty component, missing file") << QByteArray("MDBPATH") << QByteArray(":/tmp::") << true;
-        QTest::newRow("MDBICONV latin-1") << QByteArray("MDBICONV") << QByteArray("ISO-8859-1") << false;
-        QTest::newRow("MDB_JET3_CHARSET cp1252") << QByteArray("MDB_JET3_CHARSET") << QByteArray("CP1252") << false;
-        QTest::newRow("MDBOPTS debug") << QByteArray("MDBOPTS") << QByteArray("debug_all:use_index") << false;
+        QTest::newRow("MDBICONV latin-1") << QByteArray("MDBICONV") << QByteArray("ISO-8859-1");
+        QTest::newRow("MDB_JET3_CHARSET cp1252") << QByteArray("MDB_JET3_CHARSET") << QByteArray("CP1252");
+        QTest::newRow("MDBOPTS debug") << QByteArray("MDBOPTS") << QByteArray("debug_all:use_index");
     }
-    void hostileEnvironment()
+    void libmdbEnvironmentCleared()
     {
         QFETCH(QByteArray, variable);
         QFETCH(QByteArray, value);
-        QFETCH(bool, relativeMissing);
         const QString jet3 = fixtures::writeDb(m_dir, QStringLiteral("env3-%1.mdb").arg(++m_serial),
             {JetFormat::Jet3, 936, {fixtures::cityTable({{t("110105"), t("朝阳区")}})}});
         qputenv(variable.constData(), value);
+        clearLibmdbEnvironment();
+        QVERIFY(!qEnvironmentVariableIsSet(variable.constData()));
         fixtures::Names names4, names3;
-        LookupResult missing;
         const QByteArray console = fixtures::captureConsole([&] {
             names4 = fixtures::query(m_good, QStringLiteral("110105"));
             names3 = fixtures::query(jet3, QStringLiteral("110105"));
-            std::unique_ptr<Connection> cn;
-            std::unique_ptr<Recordset> rs;
-            missing = lookupName(cn, rs, relativeMissing ? QStringLiteral("no-such-dir/sfzq6.mdb")
-                                                        : m_dir.filePath(QStringLiteral("gone.mdb")),
-                                 QStringLiteral("110000"));
         });
-        const QByteArray after = qgetenv(variable.constData());
-        qunsetenv(variable.constData());
         QCOMPARE(console, QByteArray());
-        QCOMPARE(after, value);
         QCOMPARE(names4.province, QStringLiteral("区0"));
         QCOMPARE(names4.county, QStringLiteral("区105"));
         QCOMPARE(names3.county, QStringLiteral("朝阳区"));
-        QCOMPARE(missing.status, LookupStatus::Unreadable);
     }
 
     // Lookups only read: bytes and modification time stay, even for a file
@@ -496,8 +491,11 @@ private slots:
     {
         QFETCH(bool, readOnly);
         const QString path = writeBytes(m_goodBytes);
-        struct utimbuf past {1000000000, 1000000000};
-        QCOMPARE(::utime(QFile::encodeName(path).constData(), &past), 0);
+        {
+            QFile touch(path);
+            QVERIFY(touch.open(QIODevice::ReadWrite));
+            QVERIFY(touch.setFileTime(QDateTime::fromSecsSinceEpoch(1000000000), QFileDevice::FileModificationTime));
+        }
         if (readOnly)
             QVERIFY(QFile::setPermissions(path, QFile::ReadOwner));
         const QDateTime mtime = QFileInfo(path).lastModified();
@@ -527,6 +525,8 @@ private slots:
     // Repeated lookups, found, not found and failed, leave no descriptor open.
     void noDescriptorGrowth()
     {
+        if (fixtures::openDescriptorCount() < 0)
+            QSKIP("needs /proc/self/fd to count open descriptors");
         const QString bad = damaged(Damage::RowOffsetsOutOfPage);
         const QString missing = damaged(Damage::Missing);
         fixtures::query(m_good, QStringLiteral("110105"));  // first-use set-up out of the count

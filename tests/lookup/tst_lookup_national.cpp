@@ -1,9 +1,10 @@
-// The bundled national table (data/regions.csv, 7,040 rows) written as the
-// build writes sfzq6.mdb, read back through the lookup.
+// The bundled national table (data/regions.csv) written as the build writes
+// sfzq6.mdb, read back through the lookup.
 
+#include "citytable.h"
 #include "lookupfixtures.h"
+#include "regionlist.h"
 
-#include <QFile>
 #include <QTest>
 
 using namespace region;
@@ -13,24 +14,15 @@ class LookupNational : public QObject {
 private:
     QTemporaryDir m_dir;
     QString m_db;
-    QList<QPair<QString, QString>> m_rows;
+    QList<RegionRow> m_rows;
 
 private slots:
     void initTestCase()
     {
-        QFile csv(QStringLiteral(QUVEXA_REGIONS_CSV));
-        QVERIFY(csv.open(QIODevice::ReadOnly | QIODevice::Text));
-        QCOMPARE(csv.readLine().trimmed(), QByteArray("code,name"));
-        TableSpec city = fixtures::cityTable({});
-        while (!csv.atEnd()) {
-            const QString line = QString::fromUtf8(csv.readLine()).trimmed();
-            const qsizetype comma = line.indexOf(QLatin1Char(','));
-            QVERIFY(comma > 0);
-            m_rows.append({line.left(comma), line.mid(comma + 1)});
-            city.rows.append({line.left(comma), line.mid(comma + 1)});
-        }
+        QString error;
+        QVERIFY2(readRegionsCsv(QStringLiteral(QUVEXA_REGIONS_CSV), &m_rows, &error), qPrintable(error));
         QVERIFY(!m_rows.isEmpty());
-        m_db = fixtures::writeDb(m_dir, QStringLiteral("sfzq6.mdb"), {JetFormat::Jet4, 936, {city}});
+        m_db = fixtures::writeDb(m_dir, QStringLiteral("sfzq6.mdb"), regionDatabase(m_rows));
         QVERIFY(!m_db.isEmpty());
     }
 
@@ -68,9 +60,9 @@ private slots:
     void everyCode()
     {
         QHash<QString, QString> first;
-        for (const auto &row : m_rows) {
-            if (!first.contains(row.first))
-                first.insert(row.first, row.second);
+        for (const RegionRow &row : m_rows) {
+            if (!first.contains(row.code))
+                first.insert(row.code, row.name);
         }
         LookupStatus status;
         std::unique_ptr<Connection> cn = Connection::open(m_db, &status);
@@ -81,6 +73,18 @@ private slots:
             const LookupResult r = rs->findFirst(it.key());
             if (r.name != it.value() || r.status != LookupStatus::Found)
                 QFAIL(qPrintable(QStringLiteral("%1: got '%2'").arg(it.key(), r.name)));
+        }
+    }
+
+    // The whole table comes back row for row, in the region list's order.
+    void wholeTableInListOrder()
+    {
+        const CityTable table = readCityTable(m_db);
+        QCOMPARE(table.status, LookupStatus::Found);
+        QCOMPARE(table.rows.size(), m_rows.size());
+        for (qsizetype i = 0; i < m_rows.size(); ++i) {
+            if (table.rows[i].code != m_rows[i].code || table.rows[i].name != m_rows[i].name)
+                QFAIL(qPrintable(QStringLiteral("row %1: %2,%3").arg(i).arg(table.rows[i].code, table.rows[i].name)));
         }
     }
 };

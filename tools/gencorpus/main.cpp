@@ -5,6 +5,8 @@
 #include "regiontable.h"
 #include "citytable.h"
 
+#include "libmdbenvironment.h"
+
 #include <QCoreApplication>
 #include <QDate>
 #include <QDir>
@@ -40,6 +42,7 @@ int usageError(const QString &message)
 
 int main(int argc, char *argv[])
 {
+    region::clearLibmdbEnvironment();
     QCoreApplication app(argc, argv);
     corpus::CorpusOptions options;
     qint64 rows = 1000000;

@@ -7,6 +7,8 @@
 #include "quvexa_config.h"
 #endif
 
+#include "libmdbenvironment.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QTextStream>
@@ -89,6 +91,7 @@ int usageError(const QString &message)
 
 int main(int argc, char *argv[])
 {
+    region::clearLibmdbEnvironment();
     QCoreApplication app(argc, argv);
     const QStringList args = app.arguments().mid(1);
 

@@ -4,6 +4,7 @@
 #include "regionlist.h"
 
 #include "mdbwriter.h"
+#include "libmdbenvironment.h"
 #include "regionlookup.h"
 
 #include <QCoreApplication>
@@ -118,6 +119,7 @@ struct Command {
 
 int main(int argc, char **argv)
 {
+    region::clearLibmdbEnvironment();
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty())

@@ -1,0 +1,53 @@
+#include "catalog.h"
+
+#include "tablescan.h"
+
+namespace region {
+
+namespace {
+constexpr quint32 kCatalogPage = 2;  // MSysObjects' table definition
+constexpr int kObjectTypeTable = 1;
+} // namespace
+
+LookupStatus findTable(Connection::Impl &conn, const QString &table, quint32 *tdefPage)
+{
+    const QByteArray wanted = table.toUtf8();
+    Recordset::Impl sys;
+    if (!sys.load(conn, kCatalogPage, "MSysObjects", MDB_SYSTEM_TABLE))
+        return LookupStatus::Unreadable;
+    const int idCol = sys.columnIndex("Id");
+    const int nameCol = sys.columnIndex("Name");
+    const int typeCol = sys.columnIndex("Type");
+    if (idCol < 0 || nameCol < 0 || typeCol < 0)
+        return LookupStatus::Unreadable;
+    const MdbColumn *id = sys.column(unsigned(idCol));
+    const MdbColumn *name = sys.column(unsigned(nameCol));
+    const MdbColumn *type = sys.column(unsigned(typeCol));
+    if (id->col_type != MDB_LONGINT || name->col_type != MDB_TEXT || type->col_type != MDB_INT)
+        return LookupStatus::Unreadable;
+    bool corrupt = false;
+    const Recordset::Impl::Walk w = sys.walk([&] {
+        int idSize = 0, nameSize = 0, typeSize = 0;
+        const uchar *typeValue = sys.stored(typeCol, &typeSize);
+        if (!typeValue || typeSize < 2 || jet::get16(typeValue) != kObjectTypeTable)
+            return false;
+        if (!sys.stored(nameCol, &nameSize) || !sys.stored(idCol, &idSize) || idSize < 4)
+            return false;
+        // A table: let libmdb split the row and convert the name.
+        const MdbField *f = sys.crackCurrent();
+        if (!f) {
+            corrupt = true;
+            return true;
+        }
+        const QString objectName = conn.text(f[nameCol].value, f[nameCol].siz);
+        if (objectName.toUtf8().compare(wanted, Qt::CaseInsensitive) != 0)
+            return false;
+        *tdefPage = quint32(mdb_get_int32(f[idCol].value, 0)) & 0x00ffffffu;
+        return true;
+    });
+    if (corrupt || w == Recordset::Impl::Walk::Corrupt)
+        return LookupStatus::Unreadable;
+    return w == Recordset::Impl::Walk::Done ? LookupStatus::NoTable : LookupStatus::Found;
+}
+
+} // namespace region
