@@ -3,6 +3,7 @@
 
 #include "form1.h"
 #include "libmdbenvironment.h"
+#include "quvexa_config.h"
 
 #include <QApplication>
 

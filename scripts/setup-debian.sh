@@ -10,6 +10,8 @@ packages=(
   libbenchmark-dev clang libclang-rt-dev
   fonts-noto-cjk
   xvfb xauth
+  # the status line read over AT-SPI (tests/window/run_atspi.sh)
+  at-spi2-core dbus-daemon python3-gi gir1.2-atspi-2.0
 )
 # The independent reader the writer tests use runs on Node.js; a machine may
 # already carry a Node.js with its own npm, which Debian's npm conflicts with.

@@ -1,12 +1,17 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything and runs every test: the CTest
 # suite on Qt's offscreen platform, then a short run of the lookup fuzzer.
-# FUZZ_SECONDS sets how long the fuzzer runs (0 skips it).
+# FUZZ_SECONDS sets how long the fuzzer runs (0 skips it). Under CI (CI=true)
+# compiler warnings are errors.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
 ./scripts/setup-debian.sh
-cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo
+werror=OFF
+[ "${CI:-}" = "true" ] && werror=ON
+# The benchmarks are built too, so they keep compiling; they are run by hand.
+cmake -S . -B build -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+  -DQUVEXA_BUILD_TESTS=ON -DQUVEXA_BUILD_BENCHMARKS=ON -DQUVEXA_WERROR="$werror"
 cmake --build build -j"$(nproc)"
 QT_QPA_PLATFORM=offscreen ctest --test-dir build --output-on-failure -j"$(nproc)"
 

@@ -53,8 +53,18 @@ std::optional<identity::KeyCode> classicKeyCode(const QKeyEvent &event)
     // input) arrives as an unknown key; only its text tells what it types.
     if ((event.key() == Qt::Key_unknown || event.key() == 0) && !event.text().isEmpty()
         && event.text().at(0).isPrint())
-        return static_cast<identity::KeyCode>(event.text().at(0).unicode());
+        return classicKeyCode(event.text().at(0));
     return classicKeyCode(event.key(), event.modifiers());
+}
+
+identity::KeyCode classicKeyCode(QChar c)
+{
+    char16_t u = c.unicode();
+    if (u >= 0xFF01 && u <= 0xFF5E) // full-width forms of ASCII 0x21 to 0x7E
+        u = char16_t(u - 0xFEE0);
+    else if (u == 0x3000) // ideographic space
+        u = u' ';
+    return static_cast<identity::KeyCode>(static_cast<std::int16_t>(u));
 }
 
 } // namespace window

@@ -7,6 +7,7 @@
 #include "idrules.h"
 
 #include <optional>
+#include <QChar>
 #include <Qt>
 
 class QKeyEvent;
@@ -19,5 +20,11 @@ namespace window {
 // which the box handles itself.
 std::optional<identity::KeyCode> classicKeyCode(int key, Qt::KeyboardModifiers modifiers);
 std::optional<identity::KeyCode> classicKeyCode(const QKeyEvent &event);
+
+// The character code typing c produces, for characters that arrive as text
+// (pasted, dropped, committed by an input method). A full-width form counts
+// as the key it stands for: "２" types 2, "Ｘ" types X, the ideographic space
+// a space.
+identity::KeyCode classicKeyCode(QChar c);
 
 } // namespace window

@@ -3,10 +3,11 @@
 #include "classickeys.h"
 #include "controltable.h"
 #include "listdrop.h"
+#include "pasteastyping.h"
+#include "quvexa_config.h"
 #include "regionlookup.h"
+#include "statusline.h"
 
-#include <QAccessible>
-#include <QAccessibleWidget>
 #include <QApplication>
 #include <QComboBox>
 #include <QDir>
@@ -18,10 +19,8 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QScreen>
+#include <new>
 
-#ifndef QUVEXA_SUPPORT_NUMBER
-#error "QUVEXA_SUPPORT_NUMBER must be defined by the build"
-#endif
 
 namespace {
 
@@ -69,38 +68,6 @@ void showRealMessageBox(QWidget *parent, const QString &text)
     box.exec();
 }
 
-// The status line is a label to Qt; to a screen reader it is the window's
-// status bar, whose value is the current status text.
-class StatusLineAccessible : public QAccessibleWidget
-{
-public:
-    explicit StatusLineAccessible(QLabel *label) : QAccessibleWidget(label, QAccessible::StatusBar) {}
-
-    QString text(QAccessible::Text t) const override
-    {
-        if (t == QAccessible::Value)
-            return static_cast<const QLabel *>(widget())->text();
-        return QAccessibleWidget::text(t);
-    }
-};
-
-QAccessibleInterface *statusLineAccessible(const QString &, QObject *object)
-{
-    auto *label = qobject_cast<QLabel *>(object);
-    if (label && label->objectName() == u"State" && qobject_cast<Form1 *>(label->parentWidget()))
-        return new StatusLineAccessible(label);
-    return nullptr;
-}
-
-void installAccessibleRoles()
-{
-    static const bool installed = [] {
-        QAccessible::installFactory(statusLineAccessible);
-        return true;
-    }();
-    Q_UNUSED(installed);
-}
-
 } // namespace
 
 Form1::Form1(const QString &programDirectory, QWidget *parent)
@@ -108,7 +75,6 @@ Form1::Form1(const QString &programDirectory, QWidget *parent)
     , programDirectory_(programDirectory.isEmpty() ? QCoreApplication::applicationDirPath() : programDirectory)
     , messageBox_([this](const QString &text) { showRealMessageBox(this, text); })
 {
-    installAccessibleRoles();
     createControls();
     connect(qApp, &QApplication::focusChanged, this, &Form1::onFocusChanged);
     Load();
@@ -147,15 +113,11 @@ void Form1::createControls()
     cSheng = findChild<QComboBox *>(QStringLiteral("cSheng"));
     cShi = findChild<QComboBox *>(QStringLiteral("cShi"));
     cXian = findChild<QComboBox *>(QStringLiteral("cXian"));
-    State = findChild<QLabel *>(QStringLiteral("State"));
+    State = findChild<StatusLine *>(QStringLiteral("State"));
     Command1 = findChild<QPushButton *>(QStringLiteral("Command1"));
 
-    // Qt made State's accessible interface while the label was still
-    // unnamed; drop it so the next query meets the status-line role.
-    if (QAccessibleInterface *early = QAccessible::queryAccessibleInterface(State))
-        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(early));
-
     OldNo->installEventFilter(this);
+    new window::PasteAsTyping(OldNo, [this](const QString &text) { typeIntoOldNo(text); });
     connect(Command1, &QPushButton::clicked, this, &Form1::Command1_Click);
 }
 
@@ -174,7 +136,7 @@ QWidget *Form1::createControl(const window::ControlSpec &control)
         return combo;
     }
     case window::ControlKind::Label: {
-        auto *label = new QLabel(text, this);
+        auto *label = new StatusLine(text, this); // the one label: the status line
         label->setAlignment(Qt::AlignCenter);
         label->setAutoFillBackground(true);
         QPalette pal = label->palette();
@@ -211,10 +173,13 @@ QString Form1::iXian(const QString &pCode) { return lookup(region::countyKey(pCo
 
 QString Form1::lookup(const QString &key)
 {
-    // Called from a click handler: nothing may escape into Qt's event loop.
+    // The lookup copies the database file into memory. When memory runs out
+    // that copy throws std::bad_alloc, which must not reach Qt's event loop
+    // from the click handler: the lookup then finds nothing, as for a file it
+    // cannot read. Nothing else in it throws.
     try {
         return region::lookupName(Cn, Rs, DbFile, key).name;
-    } catch (...) {
+    } catch (const std::bad_alloc &) {
         Rs.reset();
         Cn.reset();
         return QString();
@@ -318,37 +283,60 @@ bool Form1::filterOldNoKey(QKeyEvent *event)
     return keys == identity::kDiscard;
 }
 
-// An input method commits text in one event; each of its characters meets the
-// same filter as a typed key, one after the other, so that the limit sees
-// the box as the accepted characters leave it.
+// Each character of text meets KeyPress as a typed key would, one after the
+// other; a key it lets through goes into the box (put) before the next one is
+// judged, so that the 18-character limit sees the box as typing leaves it.
+void Form1::typeEach(const QString &text, const std::function<void(QChar key)> &put)
+{
+    for (QChar c : text) {
+        KeyCode keys = window::classicKeyCode(c);
+        OldNo_KeyPress(keys);
+        if (keys != identity::kDiscard)
+            put(QChar(char16_t(keys)));
+    }
+}
+
+// Pasting is typing: the pasted characters are typed one after the other,
+// the first accepted one replacing any selection, as a typed key does.
+void Form1::typeIntoOldNo(const QString &text)
+{
+    typeEach(text, [this](QChar key) {
+        if (key == QChar(identity::kBackspace))
+            OldNo->backspace();
+        else
+            OldNo->insert(QString(key));
+    });
+    OldNo_KeyUp(); // as the release of the last key would
+}
+
+// An input method commits text in one event; its characters are typed one
+// after the other like pasted ones, each sent on as an event of its own, and
+// the caption counts the box afterwards.
 bool Form1::filterOldNoInput(QInputMethodEvent *event)
 {
     if (forwardingInput_ || event->commitString().isEmpty())
         return false;
     forwardingInput_ = true;
     bool replacementPending = true;
-    for (QChar c : event->commitString()) {
-        KeyCode keys = static_cast<KeyCode>(c.unicode());
-        OldNo_KeyPress(keys);
-        if (keys == identity::kDiscard)
-            continue;
-        if (keys == identity::kBackspace) {
+    typeEach(event->commitString(), [&](QChar key) {
+        if (key == QChar(identity::kBackspace)) {
             OldNo->backspace();
-            continue;
+            return;
         }
         QInputMethodEvent one;
         if (replacementPending)
-            one.setCommitString(QString(c), event->replacementStart(), event->replacementLength());
+            one.setCommitString(QString(key), event->replacementStart(), event->replacementLength());
         else
-            one.setCommitString(QString(c));
+            one.setCommitString(QString(key));
         replacementPending = false;
         QCoreApplication::sendEvent(OldNo, &one);
-    }
+    });
     QInputMethodEvent rest(event->preeditString(), event->attributes());
     if (replacementPending)
         rest.setCommitString(QString(), event->replacementStart(), event->replacementLength());
     QCoreApplication::sendEvent(OldNo, &rest);
     forwardingInput_ = false;
+    OldNo_KeyUp();
     return true;
 }
 

@@ -5,6 +5,8 @@
 //   typing in OldNo  -> KeyPress: CkSFZ filters the key, the box stops at 18
 //                       characters (backspace always passes)
 //                    -> KeyUp: the caption shows the box's character count
+//   pasting, dropping or an input method's text -> typed into OldNo key by
+//                       key, through the same KeyPress (PasteAsTyping)
 //   leaving OldNo    -> LostFocus: 15 digits are upgraded (OldToNew), 18 are
 //                       checked (IdJY); the number goes to NewNo, or the
 //                       wrong-number text goes to the status line and the focus
@@ -28,9 +30,9 @@
 class QComboBox;
 class QInputMethodEvent;
 class QKeyEvent;
-class QLabel;
 class QLineEdit;
 class QPushButton;
+class StatusLine;
 
 namespace window {
 struct ControlSpec;
@@ -93,6 +95,8 @@ private:
 
     bool filterOldNoKey(QKeyEvent *event);
     bool filterOldNoInput(QInputMethodEvent *event);
+    void typeEach(const QString &text, const std::function<void(QChar key)> &put);
+    void typeIntoOldNo(const QString &text);
     void onFocusChanged(QWidget *old, QWidget *now);
     QString lookup(const QString &key);
 
@@ -118,6 +122,6 @@ private:
     QComboBox *cSheng = nullptr;
     QComboBox *cShi = nullptr;
     QComboBox *cXian = nullptr;
-    QLabel *State = nullptr;
+    StatusLine *State = nullptr;
     QPushButton *Command1 = nullptr;
 };

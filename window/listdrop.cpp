@@ -194,13 +194,10 @@ ListDrop::ListDrop(QWidget *window, QLabel *status, QString dbFile)
     })
     , check_(&listcheck::checkList)
 {
-    // A list dropped on a text box of the card is meant for the card too.
+    // Drags of files over the card's controls come on to the window: the
+    // number box refuses files, the other controls take no drops.
     window->setAcceptDrops(true);
     window->installEventFilter(this);
-    for (QWidget *control : window->findChildren<QWidget *>()) {
-        if (control->acceptDrops())
-            control->installEventFilter(this);
-    }
     progressTimer_.setInterval(kProgressIntervalMs);
     connect(&progressTimer_, &QTimer::timeout, this, &ListDrop::showProgress);
 }

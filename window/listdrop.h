@@ -50,8 +50,7 @@ public:
                                        const std::function<void(const listcheck::Progress &)> &progress,
                                        const std::atomic_bool *cancel, QString *error)>;
 
-    // window: takes the drops, on itself and on its controls, and is the
-    // parent of the dialogs; status: the status line; dbFile: the region
+    // window: takes the drops and is the parent of the dialogs; status: the status line; dbFile: the region
     // database the check reads.
     ListDrop(QWidget *window, QLabel *status, QString dbFile);
     ~ListDrop() override;

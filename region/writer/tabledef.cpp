@@ -39,7 +39,8 @@ QList<QByteArray> buildTableDef(const Format &format, const TextSettings &text,
     const quint16 numCols = quint16(info.columns.size());
     quint16 numVar = 0;
     for (const ColumnDef &c : info.columns)
-        numVar += c.fixed ? 0 : 1;
+        if (!c.fixed)
+            ++numVar;
 
     // The definition as one run of bytes, offsets as on its first page.
     QByteArray def(format.tdefEntries, '\0');

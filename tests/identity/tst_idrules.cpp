@@ -32,11 +32,18 @@ void TestIdRules::checkCharacter_data()
 
     // GB 11643's example: weighted sum 167, remainder 2.
     QTest::newRow("standard example") << "11010519491231002" << "X";
-    // One body for each kind of remainder (month 13 is not looked at).
+    // One body for each of the eleven remainders of the weighted sum modulo 11
+    // (month 13 is not looked at); the check character is "10X98765432"[r].
     QTest::newRow("r=0") << "11010519491301006" << "1";
     QTest::newRow("r=1") << "11010519491301001" << "0";
     QTest::newRow("r=2") << "11010519491301007" << "X";
     QTest::newRow("r=3") << "11010519491301002" << "9";
+    QTest::newRow("r=4") << "11010519491301008" << "8";
+    QTest::newRow("r=5") << "11010519491301003" << "7";
+    QTest::newRow("r=6") << "11010519491301009" << "6";
+    QTest::newRow("r=7") << "11010519491301004" << "5";
+    QTest::newRow("r=8") << "11010519491301018" << "4";
+    QTest::newRow("r=9") << "11010519491301005" << "3";
     QTest::newRow("r=10") << "11010519491301000" << "2";
     QTest::newRow("all zeros") << "00000000000000000" << "1";
     QTest::newRow("all nines, largest sum 900") << "99999999999999999" << "3";

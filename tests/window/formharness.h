@@ -5,6 +5,7 @@
 // with the status line as it stood while the box was open.
 
 #include "form1.h"
+#include "quvexa_config.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -77,14 +78,12 @@ struct FormHarness {
                 edit("Borth")->text(), edit("Sex")->text(), status()};
     }
 
-    // Puts text into OldNo the way pasting does (the key filter never sees
-    // pasted text) and leaves the box with Tab.
-    void paste(const QString &text) const
+    // Puts text into OldNo directly, past the key filter (no user can: a
+    // paste is typed), and leaves the box with Tab.
+    void place(const QString &text) const
     {
         clickInto(oldNo());
-        QApplication::clipboard()->setText(text);
-        QTest::keyClick(oldNo(), Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClick(oldNo(), Qt::Key_V, Qt::ControlModifier);
+        oldNo()->setText(text);
         QTest::keyClick(oldNo(), Qt::Key_Tab);
     }
 };

@@ -194,9 +194,25 @@ void TestLayout::accessibleRoles()
     QAccessibleInterface *state = QAccessible::queryAccessibleInterface(h.label("State"));
     QVERIFY(state);
     QCOMPARE(state->role(), QAccessible::StatusBar);
-    QTest::mouseClick(h.button("Command1"), Qt::LeftButton);
-    QCOMPARE(state->text(QAccessible::Value), h.status());
     QCOMPARE(state->text(QAccessible::Name), QStringLiteral("当前状态"));
+    QVERIFY(state->textInterface());
+
+    // The text a screen reader reads is the status text, as the description
+    // and through the Text interface; the name keeps saying what the line is.
+    // That it is announced when it changes is shown over AT-SPI
+    // (tst_statusline_atspi.py): offscreen, Qt sends no accessibility events.
+    QCOMPARE(state->text(QAccessible::Description), QString());
+    QCOMPARE(state->textInterface()->characterCount(), 0);
+    h.enter(QStringLiteral("11010519491231002x"));
+    const QString wrong = QStringLiteral("身份证号码输入有误,请改正");
+    QCOMPARE(h.status(), wrong);
+    QCOMPARE(state->text(QAccessible::Description), wrong);
+    QCOMPARE(state->textInterface()->characterCount(), wrong.size());
+    QCOMPARE(state->textInterface()->text(0, int(wrong.size())), wrong);
+    QCOMPARE(state->textInterface()->text(2, 4), wrong.mid(2, 2));
+    QCOMPARE(state->text(QAccessible::Name), QStringLiteral("当前状态"));
+    QCOMPARE(state->role(), QAccessible::StatusBar);
+
     QAccessibleInterface *button = QAccessible::queryAccessibleInterface(h.button("Command1"));
     QVERIFY(button);
     QCOMPARE(button->role(), QAccessible::Button);

@@ -25,6 +25,8 @@ private slots:
     void startsEmpty();
     void classicKeyCodes_data();
     void classicKeyCodes();
+    void typedCharacterCodes_data();
+    void typedCharacterCodes();
     void keyFilter_data();
     void keyFilter();
     void lengthLimit_data();
@@ -94,6 +96,29 @@ void TestNumberEntry::classicKeyCodes()
     QCOMPARE(result.has_value() ? int(*result) : -1, code);
 }
 
+void TestNumberEntry::typedCharacterCodes_data()
+{
+    QTest::addColumn<int>("character");
+    QTest::addColumn<int>("code");
+    QTest::newRow("digit") << 0x37 << 55;
+    QTest::newRow("full-width 0") << 0xFF10 << 48;
+    QTest::newRow("full-width 9") << 0xFF19 << 57;
+    QTest::newRow("full-width X") << 0xFF38 << 88;
+    QTest::newRow("full-width x") << 0xFF58 << 120;
+    QTest::newRow("full-width !, first of the forms") << 0xFF01 << 33;
+    QTest::newRow("full-width ~, last of the forms") << 0xFF5E << 126;
+    QTest::newRow("after the forms") << 0xFF5F << int(std::int16_t(0xFF5F));
+    QTest::newRow("ideographic space") << 0x3000 << 32;
+    QTest::newRow("Arabic-Indic 2 is no digit key") << 0x0662 << 0x0662;
+}
+
+void TestNumberEntry::typedCharacterCodes()
+{
+    QFETCH(int, character);
+    QFETCH(int, code);
+    QCOMPARE(int(window::classicKeyCode(QChar(char16_t(character)))), code);
+}
+
 void TestNumberEntry::keyFilter_data()
 {
     QTest::addColumn<QString>("typed");
@@ -151,7 +176,7 @@ void TestNumberEntry::lengthLimit()
     FormHarness h;
     QVERIFY(h.ready());
     h.clickInto(h.oldNo());
-    h.oldNo()->setText(before); // as pasted
+    h.oldNo()->setText(before); // put in directly
     if (selectAll)
         h.oldNo()->selectAll();
     QTest::keyClick(h.oldNo(), Qt::Key(key));
@@ -165,9 +190,10 @@ void TestNumberEntry::inputMethodMeetsTheFilter()
     h.clickInto(h.oldNo());
     h.oldNo()->setText(QStringLiteral("1101051949123100"));
     // A Chinese input method commits a run of characters at once; only what
-    // a typed key could add gets in, and the limit still stops at 18.
+    // a typed key could add gets in (a full-width X is the key X), and the
+    // limit still stops at 18.
     QInputMethodEvent commit;
-    commit.setCommitString(QStringLiteral("2a ２X9"));
+    commit.setCommitString(QStringLiteral("2a Ｘ9"));
     QCoreApplication::sendEvent(h.oldNo(), &commit);
     QCOMPARE(h.oldNo()->text(), QStringLiteral("11010519491231002X"));
 }
@@ -184,9 +210,11 @@ void TestNumberEntry::editingShortcutsWork()
     QCOMPARE(QApplication::clipboard()->text(), QStringLiteral("123"));
     QApplication::clipboard()->setText(QStringLiteral(" 11 0a "));
     QTest::keyClick(h.oldNo(), Qt::Key_V, Qt::ControlModifier);
-    QCOMPARE(h.oldNo()->text(), QStringLiteral(" 11 0a "));
+    QCOMPARE(h.oldNo()->text(), QStringLiteral("110")); // typed, key by key (tst_paste)
     QTest::keyClick(h.oldNo(), Qt::Key_Z, Qt::ControlModifier);
-    QVERIFY(h.oldNo()->text().isEmpty());
+    QCOMPARE(h.oldNo()->text(), QStringLiteral("123")); // back to before the cut, as for typed keys
+    QTest::keyClick(h.oldNo(), Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(h.oldNo(), Qt::Key_Backspace);
     QTest::keyClicks(h.oldNo(), QStringLiteral("12"));
     QTest::keyClick(h.oldNo(), Qt::Key_Home);
     QTest::keyClick(h.oldNo(), Qt::Key_Delete);
@@ -233,7 +261,7 @@ void TestNumberEntry::keyUpOncePerKey()
 void TestNumberEntry::leavingTheBox_data()
 {
     QTest::addColumn<QString>("text");
-    QTest::addColumn<bool>("pasted");
+    QTest::addColumn<bool>("placed"); // a text typing cannot produce, put in directly
     QTest::addColumn<QString>("newNo");  // after a prior number was accepted
     QTest::addColumn<QString>("status");
 
@@ -247,10 +275,10 @@ void TestNumberEntry::leavingTheBox_data()
     QTest::newRow("one digit") << "1" << false << kPrior << kWrong;
     QTest::newRow("X inside 18") << "1101051949123100X2" << false << kPrior << kWrong;
     QTest::newRow("15 with x") << "11010549123100x" << false << kPrior << kWrong;
-    QTest::newRow("pasted 19, first 17 and last agree") << "1101051949123100299X" << true << kPrior << kWrong;
-    QTest::newRow("pasted 15 with a space") << " 11010549123100" << true << kPrior << kWrong;
-    QTest::newRow("pasted 18 with outer spaces") << " 11010519491231002X " << true << kPrior << kWrong;
-    QTest::newRow("pasted tab-padded 15") << "\t110105491231002" << true << kPrior << kWrong;
+    QTest::newRow("19, first 17 and last agree") << "1101051949123100299X" << true << kPrior << kWrong;
+    QTest::newRow("15 with a space") << " 11010549123100" << true << kPrior << kWrong;
+    QTest::newRow("18 with outer spaces") << " 11010519491231002X " << true << kPrior << kWrong;
+    QTest::newRow("tab-padded 15") << "\t110105491231002" << true << kPrior << kWrong;
     QTest::newRow("empty box lets go") << "" << false << kPrior << "";
     QTest::newRow("spaces only let go") << "   " << true << kPrior << "";
 }
@@ -258,7 +286,7 @@ void TestNumberEntry::leavingTheBox_data()
 void TestNumberEntry::leavingTheBox()
 {
     QFETCH(QString, text);
-    QFETCH(bool, pasted);
+    QFETCH(bool, placed);
     QFETCH(QString, newNo);
     QFETCH(QString, status);
     FormHarness h;
@@ -267,8 +295,8 @@ void TestNumberEntry::leavingTheBox()
     QCOMPARE(h.newNo()->text(), kPrior);
     QCOMPARE(h.focus(), h.widget("Command1"));
 
-    if (pasted) {
-        h.paste(text);
+    if (placed) {
+        h.place(text);
     } else {
         h.clickInto(h.oldNo());
         QTest::keyClick(h.oldNo(), Qt::Key_A, Qt::ControlModifier);

@@ -5,6 +5,12 @@
 #include "formharness.h"
 #include "mdbwriter.h"
 
+#include <new>
+#ifdef Q_OS_LINUX
+#include <sys/resource.h>
+#include <unistd.h>
+#endif
+
 
 namespace {
 
@@ -51,6 +57,38 @@ void clickQuery(const FormHarness &h)
     QTest::mouseClick(h.button("Command1"), Qt::LeftButton);
 }
 
+#ifdef Q_OS_LINUX
+// Lets the process map only headroom bytes more than it has mapped now, until
+// it goes out of scope.
+class AddressSpaceLimit
+{
+public:
+    explicit AddressSpaceLimit(rlim_t headroom)
+    {
+        QFile statm(QStringLiteral("/proc/self/statm"));
+        if (!statm.open(QIODevice::ReadOnly) || getrlimit(RLIMIT_AS, &saved_) != 0)
+            return;
+        const rlim_t pages = statm.readAll().split(' ').value(0).toULongLong();
+        rlimit limit = saved_;
+        limit.rlim_cur = pages * rlim_t(sysconf(_SC_PAGESIZE)) + headroom;
+        active_ = pages > 0 && setrlimit(RLIMIT_AS, &limit) == 0;
+    }
+    ~AddressSpaceLimit()
+    {
+        if (active_)
+            setrlimit(RLIMIT_AS, &saved_);
+    }
+    AddressSpaceLimit(const AddressSpaceLimit &) = delete;
+    AddressSpaceLimit &operator=(const AddressSpaceLimit &) = delete;
+
+    bool active() const { return active_; }
+
+private:
+    rlimit saved_{};
+    bool active_ = false;
+};
+#endif
+
 } // namespace
 
 Q_DECLARE_METATYPE(Rows)
@@ -66,6 +104,7 @@ private slots:
     void wrongNumberThenClickRunsNoQuery();
     void keyboardPress();
     void repeatedQueriesAgree();
+    void memoryRunningOut();
 };
 
 void TestQuery::query_data()
@@ -194,6 +233,44 @@ void TestQuery::repeatedQueriesAgree()
     QVERIFY(writeCityTable(h.databasePath(), withName(kBeijing, "110105", "新区")));
     clickQuery(h);
     QCOMPARE(h.combo("cXian")->currentText(), QStringLiteral("新区"));
+}
+
+// The lookup copies the database file into memory. When that allocation
+// fails, std::bad_alloc stops inside the lookup: the click handler runs to its
+// end as for a file it cannot read, and nothing reaches Qt's event loop (an
+// exception that did would fail this test as unhandled).
+void TestQuery::memoryRunningOut()
+{
+#ifndef Q_OS_LINUX
+    QSKIP("limits the address space through setrlimit and /proc/self/statm");
+#else
+    FormHarness h;
+    QVERIFY(h.ready());
+    // As large as a database the lookup still reads; sparse, so it costs no
+    // disk, and every lookup must copy it.
+    constexpr qint64 kSize = qint64(60) << 20;
+    QFile file(h.databasePath());
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.resize(kSize));
+    file.close();
+    h.clickInto(h.oldNo());
+    QTest::keyClicks(h.oldNo(), QStringLiteral("110105491231002"));
+    {
+        AddressSpaceLimit limit(rlim_t(32) << 20);
+        QVERIFY(limit.active());
+        bool copyFails = false;
+        try {
+            QByteArray probe(kSize, Qt::Uninitialized);
+        } catch (const std::bad_alloc &) {
+            copyFails = true;
+        }
+        QVERIFY2(copyFails, "the limit leaves no room for a copy of the file");
+        clickQuery(h);
+    }
+    QCOMPARE(h.results(), QStringList({QString(), QString(), QString(), QStringLiteral("1949年12月31日"),
+                                       QStringLiteral("女"), kNotice}));
+    QCOMPARE(h.messages, QStringList{kImportData});
+    QVERIFY(!h.form->holdsDatabase());
+#endif
 }
 
 QTEST_MAIN(TestQuery)

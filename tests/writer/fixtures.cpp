@@ -34,7 +34,7 @@ QList<QList<Cell>> manyRows(int count)
         case 0: name = QStringLiteral("市辖区%1").arg(i); break;
         case 1: name = QStringLiteral("District %1").arg(i); break;
         case 2: name = QString(i % 40 + 1, QChar(0x4e00 + i % 500)); break;
-        default: name = QString(i % 55 + 3, QLatin1Char('a' + i % 26)); break;
+        default: name = QString(i % 55 + 3, QLatin1Char(char('a' + i % 26))); break;
         }
         rows.append({code, name});
     }
