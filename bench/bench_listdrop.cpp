@@ -3,57 +3,68 @@
 // own figures, rows and bar), the longest the dialog stays unchanged, and the
 // longest the window's event loop is kept from running, beside the same
 // window with nothing dropped. The list is checked against the national
-// table into a file of its own; the save question and the summary are
-// answered at once.
+// table (the bundled sfzq6.mdb) into a file of its own; the save question and
+// the summary are answered at once. The list is the labelled corpus of
+// tools/gencorpus.
 //
 //   build/bin/bench_listdrop                      (offscreen unless a platform is set)
 
+#include "citytable.h"
+#include "corpus.h"
 #include "form1.h"
-#include "idrules.h"
+#include "libmdbenvironment.h"
 #include "listdrop.h"
-#include "nationaldb.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QMimeData>
 #include <QProgressDialog>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QUrl>
 #include <benchmark/benchmark.h>
 #include <algorithm>
+#include <string>
+#include <vector>
 
 namespace {
 
-// rows numbers of Beijing districts, born 1950 to 1999, every 20th in the old
-// 15-digit form, written once per size.
+std::vector<std::uint32_t> nationalCodes()
+{
+    std::vector<std::uint32_t> codes;
+    for (const region::CityRow &row : region::readCityTable(QStringLiteral(BUNDLED_MDB)).rows) {
+        bool ok = false;
+        const uint code = row.code.toUInt(&ok);
+        if (ok && row.code.size() == 6 && code >= 100000)
+            codes.push_back(code);
+    }
+    return codes;
+}
+
+// The labelled corpus the list check's benchmarks use, rows long, written
+// once per size.
 QString writeList(const QTemporaryDir &dir, qint64 rows)
 {
-    const QString path = dir.filePath(QStringLiteral("list-%1.txt").arg(rows));
+    const QString path = dir.filePath(QStringLiteral("corpus-%1.csv").arg(rows));
     if (QFile::exists(path))
         return path;
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return QString();
-    static const char *const kDistricts[] = {"110101", "110102", "110105", "110106", "110108"};
-    QByteArray chunk;
+    corpus::Generator generator(nationalCodes(), corpus::CorpusOptions{});
+    std::string text = generator.header();
     for (qint64 i = 0; i < rows; ++i) {
-        const QString body = QString::fromLatin1(kDistricts[i % 5])
-                             + QStringLiteral("%1%2%3%4")
-                                   .arg(1950 + i % 50)
-                                   .arg(1 + i % 12, 2, 10, QChar(u'0'))
-                                   .arg(1 + i % 28, 2, 10, QChar(u'0'))
-                                   .arg(i % 1000, 3, 10, QChar(u'0'));
-        const QString number = i % 20 == 0 ? body.left(6) + body.mid(8, 9) : body + identity::IdJY(body);
-        chunk += number.toLatin1() + '\n';
-        if (chunk.size() > (1 << 20)) {
-            file.write(chunk);
-            chunk.clear();
+        generator.appendRow(text);
+        if (text.size() > (1u << 20)) {
+            file.write(text.data(), qint64(text.size()));
+            text.clear();
         }
     }
-    file.write(chunk);
+    file.write(text.data(), qint64(text.size()));
     return file.error() == QFileDevice::NoError ? path : QString();
 }
 
@@ -71,10 +82,9 @@ void dropOn(QWidget *target, const QString &file)
 void BM_DropList(benchmark::State &state)
 {
     static QTemporaryDir dir;
-    static const QString database = writeNationalDatabase(dir);
     const QString list = writeList(dir, state.range(0));
-    if (database.isEmpty() || list.isEmpty()) {
-        state.SkipWithError("cannot write the database or the list");
+    if (list.isEmpty()) {
+        state.SkipWithError("cannot write the list");
         return;
     }
 
@@ -84,7 +94,7 @@ void BM_DropList(benchmark::State &state)
     qint64 maxUpdateGapNs = 0;
     qint64 maxStallNs = 0;
     for (auto _ : state) {
-        Form1 form(dir.path());
+        Form1 form(QFileInfo(QStringLiteral(BUNDLED_MDB)).path());
         form.show();
         auto *drop = form.findChild<window::ListDrop *>();
         drop->setSaveQuestion([&](const QString &) { return dir.filePath(QStringLiteral("result.csv")); });
@@ -179,6 +189,7 @@ BENCHMARK(BM_IdleWindow)->Unit(benchmark::kMillisecond)->UseRealTime()->Iteratio
 
 int main(int argc, char **argv)
 {
+    region::clearLibmdbEnvironment();
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
