@@ -91,55 +91,76 @@ struct RowFlags {
     bool missingColumn = false;
 };
 
+// The columns up to the notes are put together in a small buffer and
+// appended at once: a dozen small appends per row cost more than the rest.
+class RowWriter {
+public:
+    void put(char c) { m_buf[m_len++] = c; }
+    void put(std::string_view s)
+    {
+        std::memcpy(m_buf + m_len, s.data(), s.size());
+        m_len += s.size();
+    }
+    bool fits(std::size_t n) const { return m_len + n <= sizeof m_buf; }
+    void flushTo(std::string &out)
+    {
+        out.append(m_buf, m_len);
+        m_len = 0;
+    }
+
+private:
+    char m_buf[512];
+    std::size_t m_len = 0;
+};
+
 void appendColumns(std::string &out, const DeepResult &r, const RowFlags &flags, const CheckContext &cx,
                    char delimiter)
 {
     const Words &w = cx.english ? kEnglish : kChinese;
-    out += delimiter;
+    RowWriter b; // at most 3 + 18 + 30 bytes before the names
+    b.put(delimiter);
     if (r.hasNumber)
-        out.append(r.number, 18);
-    out += delimiter;
-    out.append(identity::verdictWord(r.verdict, cx.english));
+        b.put(std::string_view(r.number, 18));
+    b.put(delimiter);
+    b.put(identity::verdictWord(r.verdict, cx.english));
 
     // Names only for a number whose check character is right.
     const std::uint32_t county = r.hasNumber ? r.countyCode() : 0;
     const std::string_view prepared = r.hasNumber && cx.regions ? cx.regions->columns(county) : std::string_view();
-    if (!prepared.empty()) {
-        out.append(prepared);
+    if (!prepared.empty() && b.fits(prepared.size() + 64)) {
+        b.put(prepared);
     } else if (r.hasNumber && cx.regions) {
-        for (std::uint32_t code : {region::provinceCode(county), region::cityCode(county), county}) {
-            out += delimiter;
-            appendField(out, cx.regions->name(code), delimiter);
+        b.flushTo(out);
+        if (!prepared.empty()) {
+            out.append(prepared);
+        } else {
+            for (std::uint32_t code : {region::provinceCode(county), region::cityCode(county), county}) {
+                out += delimiter;
+                appendField(out, cx.regions->name(code), delimiter);
+            }
         }
     } else {
-        out += delimiter;
-        out += delimiter;
-        out += delimiter;
+        b.put(delimiter);
+        b.put(delimiter);
+        b.put(delimiter);
     }
 
-    out += delimiter;
+    b.put(delimiter);
     if (r.birthDate != 0) {
-        char date[10];
-        std::uint32_t d = r.birthDate;
-        const int year = static_cast<int>(d / 10000), month = static_cast<int>(d / 100 % 100),
-                  day = static_cast<int>(d % 100);
-        date[0] = static_cast<char>('0' + year / 1000);
-        date[1] = static_cast<char>('0' + year / 100 % 10);
-        date[2] = static_cast<char>('0' + year / 10 % 10);
-        date[3] = static_cast<char>('0' + year % 10);
-        date[4] = '-';
-        date[5] = static_cast<char>('0' + month / 10);
-        date[6] = static_cast<char>('0' + month % 10);
-        date[7] = '-';
-        date[8] = static_cast<char>('0' + day / 10);
-        date[9] = static_cast<char>('0' + day % 10);
-        out.append(date, 10);
+        const std::uint32_t d = r.birthDate;
+        const std::uint32_t year = d / 10000, month = d / 100 % 100, day = d % 100;
+        const char date[10] = {static_cast<char>('0' + year / 1000), static_cast<char>('0' + year / 100 % 10),
+                               static_cast<char>('0' + year / 10 % 10), static_cast<char>('0' + year % 10), '-',
+                               static_cast<char>('0' + month / 10), static_cast<char>('0' + month % 10), '-',
+                               static_cast<char>('0' + day / 10), static_cast<char>('0' + day % 10)};
+        b.put(std::string_view(date, 10));
     }
-    out += delimiter;
+    b.put(delimiter);
     if (r.hasNumber)
-        out.append(r.male() ? w.male : w.female);
+        b.put(r.male() ? w.male : w.female);
+    b.put(delimiter);
+    b.flushTo(out);
 
-    out += delimiter;
     if (r.notes == identity::NoteNone && r.verdict != Verdict::BadCheck && !flags.undecodable
         && !flags.unterminated && !flags.missingColumn)
         return;

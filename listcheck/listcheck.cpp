@@ -410,6 +410,14 @@ bool Run::exec()
             if (!out->open(stdout, QIODevice::WriteOnly))
                 return fail(QStringLiteral("-: %1").arg(out->errorString()));
             m_out = std::move(out);
+        } else if (struct stat st {}; ::stat(QFile::encodeName(m_outputName).constData(), &st) == 0
+                                       && !S_ISREG(st.st_mode)) {
+            // A device or a pipe (/dev/null, a FIFO) is written as it is:
+            // replacing it with a file by rename would destroy it.
+            auto out = std::make_unique<QFile>(m_outputName);
+            if (!out->open(QIODevice::WriteOnly))
+                return fail(QStringLiteral("%1: %2").arg(m_outputName, out->errorString()));
+            m_out = std::move(out);
         } else {
             auto out = std::make_unique<QSaveFile>(m_outputName);
             if (!out->open(QIODevice::WriteOnly))

@@ -11,6 +11,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/stat.h>
+
 namespace {
 
 const QByteArray kBom = "\xEF\xBB\xBF";
@@ -45,6 +47,7 @@ private slots:
     void standardStreams();
     void summaryCounts();
     void outputIsInputRefused();
+    void outputToPipeWrittenInPlace();
     void targetUntouchedAfterFailure_data();
     void targetUntouchedAfterFailure();
     void usageErrors_data();
@@ -256,6 +259,25 @@ void TestQuvexaCheck::outputIsInputRefused()
     QFile f(in);
     QVERIFY(f.open(QIODevice::ReadOnly));
     QCOMPARE(f.readAll(), original);
+}
+
+void TestQuvexaCheck::outputToPipeWrittenInPlace()
+{
+    // A pipe (like /dev/null) is written as it is, never replaced by a file.
+    const QString in = writeInput(QStringLiteral("pipe-in.csv"), "身份证号\n11010519491231002X\n");
+    const QString fifo = m_dir.filePath(QStringLiteral("fifo"));
+    QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    QProcess p;
+    p.start(QStringLiteral(QUVEXA_CHECK_BIN), {in, QStringLiteral("-o"), fifo, QStringLiteral("--db"), m_db});
+    QFile reader(fifo);
+    QVERIFY(reader.open(QIODevice::ReadOnly)); // returns once the program opens the pipe
+    const QByteArray out = reader.readAll();
+    QVERIFY(p.waitForFinished(30000));
+    QCOMPARE(p.exitCode(), 0);
+    QCOMPARE(out, kBom + "身份证号" + kHeaderZh + "\n11010519491231002X" + kBeijingX + "\n");
+    struct stat st {};
+    QCOMPARE(::stat(QFile::encodeName(fifo).constData(), &st), 0);
+    QVERIFY(S_ISFIFO(st.st_mode));
 }
 
 void TestQuvexaCheck::targetUntouchedAfterFailure_data()

@@ -3,9 +3,7 @@
 #include "listcheck.h"
 #include "progressbar.h"
 
-#if __has_include("quvexa_config.h")
 #include "quvexa_config.h"
-#endif
 
 #include "libmdbenvironment.h"
 

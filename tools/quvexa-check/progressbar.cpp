@@ -24,8 +24,8 @@ QByteArray durationText(qint64 seconds)
 
 void ProgressBar::show(const listcheck::Progress &p)
 {
-    const double elapsed = std::max<qint64>(m_clock.elapsed(), 1) / 1000.0;
-    const double rate = p.rows / elapsed;
+    const double elapsed = static_cast<double>(std::max<qint64>(m_clock.elapsed(), 1)) / 1000.0;
+    const double rate = static_cast<double>(p.rows) / elapsed;
     QByteArray line = "\r";
     if (p.bytesTotal > 0) {
         const double done = std::min(1.0, double(p.bytesDone) / double(p.bytesTotal));
