@@ -253,7 +253,7 @@ bool ListDrop::handleDrag(QDropEvent *event)
 {
     const QString file = listFile(event->mimeData());
     if (file.isEmpty())
-        return false; // not a list: the control under it handles it as before
+        return false; // not a list: the window takes no other drops
     if (isRunning() || !(event->possibleActions() & Qt::CopyAction)) {
         event->ignore();
         return true;
