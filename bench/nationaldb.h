@@ -2,7 +2,7 @@
 // data/regions.csv into a directory of the caller's.
 #pragma once
 
-#include "regionlist.h"
+#include "regiondatabase.h"
 
 #include <QTemporaryDir>
 
@@ -13,5 +13,5 @@ inline QString writeNationalDatabase(const QTemporaryDir &dir)
     if (!region::readRegionsCsv(QStringLiteral(QUVEXA_REGIONS_CSV), &rows, &error))
         return QString();
     const QString file = dir.filePath(QStringLiteral("sfzq6.mdb"));
-    return region::writeDatabaseFile(file, region::regionDatabase(rows)) ? file : QString();
+    return jet::writeDatabaseFile(file, region::regionDatabase(rows)) ? file : QString();
 }

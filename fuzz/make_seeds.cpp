@@ -9,7 +9,7 @@
 
 #include <cstdio>
 
-using namespace region;
+using namespace jet;
 
 namespace {
 
@@ -47,16 +47,16 @@ int main(int argc, char **argv)
     const QString dir = QString::fromLocal8Bit(argv[1]);
     QDir().mkpath(dir);
     bool ok = true;
-    ok &= write(dir, "jet4.mdb", {JetFormat::Jet4, 936, {cityTable(0)}});
-    ok &= write(dir, "jet3.mdb", {JetFormat::Jet3, 936, {cityTable(0)}});
-    ok &= write(dir, "jet4-pages.mdb", {JetFormat::Jet4, 936, {cityTable(400)}});
-    ok &= write(dir, "jet3-pages.mdb", {JetFormat::Jet3, 936, {cityTable(200)}});
+    ok &= write(dir, "jet4.mdb", {Version::Jet4, 936, {cityTable(0)}});
+    ok &= write(dir, "jet3.mdb", {Version::Jet3, 936, {cityTable(0)}});
+    ok &= write(dir, "jet4-pages.mdb", {Version::Jet4, 936, {cityTable(400)}});
+    ok &= write(dir, "jet3-pages.mdb", {Version::Jet3, 936, {cityTable(200)}});
     TableSpec extra{QStringLiteral("city"),
                     {{QStringLiteral("note"), 10}, {QStringLiteral("NAME"), 20}, {QStringLiteral("Code"), 6}},
                     {{std::nullopt, QStringLiteral("北京市"), QStringLiteral("110000")}}};
-    ok &= write(dir, "jet4-order.mdb", {JetFormat::Jet4, 936, {extra, TableSpec{QStringLiteral("other"), {{QStringLiteral("x"), 5}}, {}}}});
-    ok &= write(dir, "jet4-empty.mdb", {JetFormat::Jet4, 936, {TableSpec{QStringLiteral("city"), {{QStringLiteral("code"), 6}, {QStringLiteral("name"), 20}}, {}}}});
-    ok &= write(dir, "jet4-nocolumn.mdb", {JetFormat::Jet4, 936, {TableSpec{QStringLiteral("city"), {{QStringLiteral("code"), 6}}, {{QStringLiteral("110000")}}}}});
-    ok &= write(dir, "jet4-notable.mdb", {JetFormat::Jet4, 936, {TableSpec{QStringLiteral("town"), {{QStringLiteral("code"), 6}, {QStringLiteral("name"), 20}}, {{QStringLiteral("110000"), QStringLiteral("北京市")}}}}});
+    ok &= write(dir, "jet4-order.mdb", {Version::Jet4, 936, {extra, TableSpec{QStringLiteral("other"), {{QStringLiteral("x"), 5}}, {}}}});
+    ok &= write(dir, "jet4-empty.mdb", {Version::Jet4, 936, {TableSpec{QStringLiteral("city"), {{QStringLiteral("code"), 6}, {QStringLiteral("name"), 20}}, {}}}});
+    ok &= write(dir, "jet4-nocolumn.mdb", {Version::Jet4, 936, {TableSpec{QStringLiteral("city"), {{QStringLiteral("code"), 6}}, {{QStringLiteral("110000")}}}}});
+    ok &= write(dir, "jet4-notable.mdb", {Version::Jet4, 936, {TableSpec{QStringLiteral("town"), {{QStringLiteral("code"), 6}, {QStringLiteral("name"), 20}}, {{QStringLiteral("110000"), QStringLiteral("北京市")}}}}});
     return ok ? 0 : 1;
 }

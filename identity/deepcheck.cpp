@@ -74,9 +74,9 @@ bool isScientific(const char *s, int n)
 char checkCharacter(const char *body)
 {
     int sum = 0;
-    for (int p = 0; p < 17; ++p)
+    for (std::size_t p = 0; p < 17; ++p)
         sum += (body[p] - '0') * kWeights[p];
-    return kCheckCharacters[sum % 11];
+    return kCheckCharacters[static_cast<std::size_t>(sum % 11)];
 }
 
 int digits(const char *s, int n)

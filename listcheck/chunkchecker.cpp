@@ -209,7 +209,7 @@ void checkChunk(const char *data, std::size_t size, const CheckContext &cx, Chun
 
     const std::uint64_t delimiters = kOnes * static_cast<uchar8>(delimiter);
     std::array<std::uint8_t, 256> classes{};
-    for (int b = 0x80; b < 0x100; ++b)
+    for (std::size_t b = 0x80; b < 0x100; ++b)
         classes[b] = kHigh;
     classes['\n'] = kNewline;
     if (delimiter)

@@ -477,6 +477,8 @@ bool Run::exec()
     // cancel flag and the progress meanwhile.
     const auto collectOldest = [&]() -> bool {
         Job *job = inFlight.front().get();
+        if (cancelled())
+            return false;
         while (!pool.waitFor(job, static_cast<int>(kProgressIntervalMs))) {
             if (cancelled())
                 return false;
@@ -551,6 +553,8 @@ bool Run::exec()
     while (ok && !inFlight.empty())
         ok = collectOldest();
     drain();
+    if (cancelled())
+        ok = false; // a cancel that came with the last chunk still writes nothing
 
     if (!ok) {
         if (auto *save = qobject_cast<QSaveFile *>(m_out.get()))

@@ -114,7 +114,7 @@ inline constexpr Layout jet3Layout{
     0x3a, 126,
     8, 1,
     12, 20, 21, 23, 25, 27, 31, 35, 39, 43, 8, 18, 1,
-    1, 3, 5, 7, 9, 13, 14, 16,
+    1, 3, 5, 9, 11, 13, 14, 16,
 };
 
 inline constexpr Layout jet4Layout{

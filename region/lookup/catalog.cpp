@@ -25,13 +25,20 @@ LookupStatus findTable(Connection::Impl &conn, const QString &table, quint32 *td
     const MdbColumn *type = sys.column(unsigned(typeCol));
     if (id->col_type != MDB_LONGINT || name->col_type != MDB_TEXT || type->col_type != MDB_INT)
         return LookupStatus::Unreadable;
+    const bool jet4 = conn.layout->jet4();
+    const auto *key16 = reinterpret_cast<const char16_t *>(table.utf16());
+    const int keyLength = int(table.size());
     bool corrupt = false;
     const Recordset::Impl::Walk w = sys.walk([&] {
         int idSize = 0, nameSize = 0, typeSize = 0;
         const uchar *typeValue = sys.stored(typeCol, &typeSize);
         if (!typeValue || typeSize < 2 || jet::get16(typeValue) != kObjectTypeTable)
             return false;
-        if (!sys.stored(nameCol, &nameSize) || !sys.stored(idCol, &idSize) || idSize < 4)
+        const uchar *storedName = sys.stored(nameCol, &nameSize);
+        if (!storedName || !sys.stored(idCol, &idSize) || idSize < 4)
+            return false;
+        // Jet 4 names are compared as stored; only the match is converted.
+        if (jet4 && !jetguard::jet4TextEqualsIgnoringCase(storedName, nameSize, key16, keyLength))
             return false;
         // A table: let libmdb split the row and convert the name.
         const MdbField *f = sys.crackCurrent();

@@ -1,8 +1,20 @@
 #include "textcompare.h"
 
+#include <QChar>
+
 namespace region::jetguard {
 
-bool jet4TextEquals(const uchar *data, int size, const char16_t *key, int keyLength)
+namespace {
+
+struct Exact {
+    bool operator()(char16_t a, char16_t b) const { return a == b; }
+};
+struct Folded {
+    bool operator()(char16_t a, char16_t b) const { return a == b || QChar::toCaseFolded(char32_t(a)) == QChar::toCaseFolded(char32_t(b)); }
+};
+
+template <typename Same>
+bool textEquals(const uchar *data, int size, const char16_t *key, int keyLength, Same same)
 {
     int k = 0;
     if (size >= 2 && data[0] == 0xff && data[1] == 0xfe) {
@@ -28,7 +40,7 @@ bool jet4TextEquals(const uchar *data, int size, const char16_t *key, int keyLen
             } else {
                 break;
             }
-            if (k >= keyLength || key[k] != unit)
+            if (k >= keyLength || !same(unit, key[k]))
                 return false;
             ++k;
         }
@@ -37,10 +49,22 @@ bool jet4TextEquals(const uchar *data, int size, const char16_t *key, int keyLen
     if (size / 2 != keyLength)
         return false;
     for (; k < keyLength; ++k) {
-        if (char16_t(data[2 * k] | (data[2 * k + 1] << 8)) != key[k])
+        if (!same(char16_t(data[2 * k] | (data[2 * k + 1] << 8)), key[k]))
             return false;
     }
     return true;
+}
+
+} // namespace
+
+bool jet4TextEquals(const uchar *data, int size, const char16_t *key, int keyLength)
+{
+    return textEquals(data, size, key, keyLength, Exact());
+}
+
+bool jet4TextEqualsIgnoringCase(const uchar *data, int size, const char16_t *key, int keyLength)
+{
+    return textEquals(data, size, key, keyLength, Folded());
 }
 
 } // namespace region::jetguard

@@ -10,5 +10,7 @@ using uchar = unsigned char;
 // one byte per character, a 0x00 toggling between one- and two-byte runs.
 // key is the key in UTF-16.
 bool jet4TextEquals(const uchar *data, int size, const char16_t *key, int keyLength);
+// The same with letters compared case-folded, as Access compares object names.
+bool jet4TextEqualsIgnoringCase(const uchar *data, int size, const char16_t *key, int keyLength);
 
 } // namespace region::jetguard

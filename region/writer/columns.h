@@ -11,24 +11,22 @@
 
 #include <optional>
 
-namespace region::detail {
+namespace jet::detail {
 
-using Format = jet::Layout;
-using jet::le16;
-using jet::le32;
-using jet::put16;
-using jet::put32;
+using Format = Layout;
 
-inline const Format &formatOf(JetFormat kind)
+inline const Format &formatOf(Version version)
 {
-    return jet::layoutOf(kind == JetFormat::Jet4 ? jet::Version::Jet4 : jet::Version::Jet3);
+    return layoutOf(version);
 }
 
 struct ColumnDef {
     QString name;
-    quint8 type = jet::type::text;
-    quint16 size = 0; // bytes
+    quint8 type = type::text;
+    quint16 size = 0; // bytes; 0 for a boolean, whose value is its null mask bit
     bool fixed = false;
+    quint8 extraFlags = 0; // column flags beyond "fixed" and "updatable"
+    bool compressed = true; // text: may hold compressed Unicode (Jet 4)
     quint16 number = 0; // position in the table and bit in the null mask
     quint16 varIndex = 0; // slot in a row's offset table (variable columns)
     quint16 fixedOffset = 0; // position in a row's fixed area (fixed columns)
@@ -37,7 +35,9 @@ struct ColumnDef {
 // Columns get their numbers, offset-table slots and fixed offsets in order.
 QList<ColumnDef> numberColumns(QList<ColumnDef> columns);
 
-using Field = std::optional<QByteArray>; // encoded value, nullopt = NULL
+// Encoded value, nullopt = NULL. A boolean is true when present (its bytes
+// are ignored) and false when nullopt.
+using Field = std::optional<QByteArray>;
 
 // Text settings the table definitions and encoders need.
 struct TextSettings {
@@ -45,4 +45,4 @@ struct TextSettings {
     quint16 sortOrder; // LCID of the collation
 };
 
-} // namespace region::detail
+} // namespace jet::detail

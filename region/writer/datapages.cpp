@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace region::detail {
+namespace jet::detail {
 
 namespace {
 
@@ -96,7 +96,7 @@ QByteArray encodeRow(const Format &format, const QList<ColumnDef> &columns,
     return row;
 }
 
-QList<QList<int>> packRows(const Format &format, const QList<QByteArray> &rows)
+QList<QList<int>> packRows(const Format &format, const QList<QByteArray> &rows, int maxRows)
 {
     QList<QList<int>> pages;
     QList<int> current;
@@ -104,7 +104,7 @@ QList<QList<int>> packRows(const Format &format, const QList<QByteArray> &rows)
     for (int i = 0; i < rows.size(); ++i) {
         const int need = int(rows[i].size()) + 2; // row + its offset entry
         if (!current.isEmpty()
-            && (used + need > format.pageSize || current.size() == Format::maxRowsPerPage)) {
+            && (used + need > format.pageSize || current.size() == maxRows)) {
             pages.append(current);
             current.clear();
             used = format.dataRowCount + 2;
@@ -120,7 +120,7 @@ QList<QList<int>> packRows(const Format &format, const QList<QByteArray> &rows)
 QByteArray buildDataPage(const Format &format, quint32 owner, const QList<QByteArray> &rows)
 {
     QByteArray page(format.pageSize, '\0');
-    page[0] = char(jet::page::data);
+    page[0] = char(page::data);
     page[1] = 0x01;
     put32(page, 4, owner);
     const int rco = format.dataRowCount;
@@ -152,4 +152,4 @@ QByteArray usageMapRow(const QList<quint32> &pages)
     return row;
 }
 
-} // namespace region::detail
+} // namespace jet::detail

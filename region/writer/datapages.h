@@ -3,16 +3,21 @@
 
 #include "columns.h"
 
-namespace region::detail {
+namespace jet::detail {
 
 // One row: column count, fixed area, variable values, their offset table
 // (with Jet 3's jump table once the row passes 256 bytes), null mask.
 QByteArray encodeRow(const Format &format, const QList<ColumnDef> &columns,
                      const QList<Field> &fields);
 
-// Splits rows, kept in order, into groups that each fit one data page.
-// Every row must be at most format.maxRowSize() bytes.
-QList<QList<int>> packRows(const Format &format, const QList<QByteArray> &rows);
+// Splits rows, kept in order, into groups that each fit one data page, at
+// most maxRows a page. Every row must be at most format.maxRowSize() bytes.
+QList<QList<int>> packRows(const Format &format, const QList<QByteArray> &rows,
+                           int maxRows = Format::maxRowsPerPage);
+
+// Table definitions point at usage maps with a row number that some readers
+// (Jackcess) take as a signed byte: keep map rows below 128 on a page.
+constexpr int maxUsageMapRowsPerPage = 127;
 
 // A data page owned by the table whose definition starts on page owner
 // (0 for pages no table owns). Row 0 sits at the end of the page.
@@ -27,4 +32,4 @@ inline quint32 pageRow(quint32 page, int row)
     return (page << 8) | quint32(row);
 }
 
-} // namespace region::detail
+} // namespace jet::detail

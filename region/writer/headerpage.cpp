@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-namespace region::detail {
+namespace jet::detail {
 
 namespace {
 
@@ -33,19 +33,19 @@ void rc4(QByteArray &data, int start, int length)
 QByteArray buildHeaderPage(const Format &format, const TextSettings &text)
 {
     QByteArray page(format.pageSize, '\0');
-    page[0] = char(jet::page::header);
+    page[0] = char(page::header);
     page[1] = 0x01;
     const QByteArray engine("Standard Jet DB", 16); // with its NUL
-    page.replace(jet::header::engineName, engine.size(), engine);
-    put32(page, jet::header::version, quint32(format.version));
+    page.replace(header::engineName, engine.size(), engine);
+    put32(page, header::version, quint32(format.version));
 
     // Inside the scrambled stretch. The database key at 0x3e stays 0: pages
     // are not encrypted. The password stays empty; Jet 4 masks it with the
     // creation date at 0x72, which stays 0 so the mask is 0 as well.
     put16(page, format.headerSortOrder, text.sortOrder);
-    put16(page, jet::header::codePage, text.codePage);
-    rc4(page, jet::header::scrambledStart, format.scrambledLength);
+    put16(page, header::codePage, text.codePage);
+    rc4(page, header::scrambledStart, format.scrambledLength);
     return page;
 }
 
-} // namespace region::detail
+} // namespace jet::detail

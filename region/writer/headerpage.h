@@ -3,8 +3,8 @@
 
 #include "columns.h"
 
-namespace region::detail {
+namespace jet::detail {
 
 QByteArray buildHeaderPage(const Format &format, const TextSettings &text);
 
-} // namespace region::detail
+} // namespace jet::detail

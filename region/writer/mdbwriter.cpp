@@ -10,7 +10,7 @@
 #include <QSaveFile>
 #include <QSet>
 
-namespace region {
+namespace jet {
 
 namespace detail {
 
@@ -21,7 +21,9 @@ QList<ColumnDef> numberColumns(QList<ColumnDef> columns)
     for (int i = 0; i < columns.size(); ++i) {
         ColumnDef &c = columns[i];
         c.number = quint16(i);
-        if (c.fixed) {
+        if (c.type == type::boolean) {
+            c.fixedOffset = 0; // stored in the null mask only
+        } else if (c.fixed) {
             c.fixedOffset = fixedAt;
             fixedAt += c.size;
         } else {
@@ -102,7 +104,7 @@ bool prepareUserTable(const Format &format, quint16 codePage, const TableSpec &i
         const auto name = encodeName(format, codePage, c.name, &err);
         if (!name)
             return fail(error, where + QStringLiteral(": column name: ") + err);
-        ColumnDef def{c.name, jet::type::text,
+        ColumnDef def{c.name, type::text,
                       quint16(format.jet4() ? 2 * c.maxLength : c.maxLength), false};
         columns.append(def);
         out->def.encodedNames.append(*name);
@@ -142,15 +144,14 @@ bool prepareUserTable(const Format &format, quint16 codePage, const TableSpec &i
     return true;
 }
 
-QList<QByteArray> catalogRows(const Format &format, const QList<Table> &tables)
+QList<QByteArray> encodeRows(const Format &format, const QList<ColumnDef> &columns,
+                             const QList<QList<Field>> &rows)
 {
-    QList<QByteArray> rows;
-    const QList<ColumnDef> columns = catalogColumns(format);
-    for (int i = 0; i < tables.size(); ++i) {
-        const quint32 page = tables[i].tdefPages.value(0, 0);
-        rows.append(encodeRow(format, columns, catalogRow(page, tables[i].encodedName, i == 0)));
-    }
-    return rows;
+    QList<QByteArray> out;
+    out.reserve(rows.size());
+    for (const QList<Field> &row : rows)
+        out.append(encodeRow(format, columns, row));
+    return out;
 }
 
 } // namespace
@@ -161,17 +162,26 @@ QByteArray writeDatabase(const DatabaseSpec &database, QString *error)
     const TextSettings text{database.codePage, sortOrderFor(format, database.codePage)};
     QString err;
 
-    // tables[0] is the catalog itself, listed in its own rows.
-    QList<Table> tables(1);
-    {
-        Table &catalog = tables[0];
-        catalog.def.system = true;
-        catalog.def.columns = catalogColumns(format);
-        for (const ColumnDef &c : catalog.def.columns)
-            catalog.def.encodedNames.append(*encodeName(format, database.codePage, c.name, &err));
-        catalog.encodedName = *encodeText(format, database.codePage, QStringLiteral("MSysObjects"), &err);
+    // The system tables come first, MSysObjects on page 2; then the user
+    // tables in the order given.
+    const QList<SystemTableDef> system = systemTables(format);
+    QList<Table> tables;
+    QSet<QString> names;
+    for (const SystemTableDef &s : system) {
+        Table table;
+        table.def.system = true;
+        table.def.columns = s.columns;
+        for (const ColumnDef &c : s.columns) {
+            const auto name = encodeName(format, database.codePage, c.name, &err);
+            if (!name) {
+                fail(error, err);
+                return {};
+            }
+            table.def.encodedNames.append(*name);
+        }
+        names.insert(s.name.toCaseFolded());
+        tables.append(table);
     }
-    QSet<QString> names{QStringLiteral("msysobjects")};
     for (const TableSpec &t : database.tables) {
         Table table;
         if (!prepareUserTable(format, database.codePage, t, &table, error))
@@ -180,7 +190,7 @@ QByteArray writeDatabase(const DatabaseSpec &database, QString *error)
             fail(error, QStringLiteral("duplicate table name \"%1\"").arg(t.name));
             return {};
         }
-        const auto name = encodeText(format, database.codePage, t.name, &err);
+        const auto name = encodeName(format, database.codePage, t.name, &err);
         if (!name) {
             fail(error, QStringLiteral("table \"%1\": name: ").arg(t.name) + err);
             return {};
@@ -188,14 +198,11 @@ QByteArray writeDatabase(const DatabaseSpec &database, QString *error)
         table.encodedName = *name;
         tables.append(table);
     }
-    Table &catalog = tables[0];
-    // Catalog rows are as long whatever page numbers they hold, so they can
-    // be laid out before the tables they point at.
-    catalog.rows = catalogRows(format, tables);
-    catalog.def.rowCount = quint32(catalog.rows.size());
 
-    // Page 0 is the header, page 1 holds the usage maps, and the catalog
-    // definition is on page 2; each table's definition and data pages follow.
+    // Page 0 is the header, page 1 holds the usage maps; the definitions
+    // follow from page 2 on, then each table's data pages. A table's object
+    // id is its definition's first page, so the catalog rows can be made
+    // once the definitions have their pages.
     quint32 nextPage = catalogPage;
     auto allocate = [&nextPage](qsizetype count) {
         QList<quint32> pages;
@@ -203,12 +210,35 @@ QByteArray writeDatabase(const DatabaseSpec &database, QString *error)
             pages.append(nextPage++);
         return pages;
     };
-    for (Table &t : tables) {
+    for (Table &t : tables)
         t.tdefPages = allocate(buildTableDef(format, text, t.def, {}).size());
+    QList<quint32> systemPages;
+    for (qsizetype i = 0; i < system.size(); ++i)
+        systemPages.append(tables[i].tdefPages[0]);
+    QList<CatalogTable> userTables;
+    for (qsizetype i = system.size(); i < tables.size(); ++i)
+        userTables.append({tables[i].encodedName, tables[i].tdefPages[0]});
+    const auto catalog = catalogRows(format, database.codePage, database.created, systemPages,
+                                     userTables, &err);
+    if (!catalog) {
+        fail(error, err);
+        return {};
+    }
+    tables[0].rows = encodeRows(format, tables[0].def.columns, catalog->objects);
+    tables[1].rows = encodeRows(format, tables[1].def.columns, catalog->aces);
+    for (qsizetype i = 0; i < 2; ++i) {
+        tables[i].def.rowCount = quint32(tables[i].rows.size());
+        for (const QByteArray &row : tables[i].rows) {
+            if (row.size() > format.maxRowSize()) {
+                fail(error, QStringLiteral("a system catalog row does not fit a page"));
+                return {};
+            }
+        }
+    }
+    for (Table &t : tables) {
         t.rowsByPage = packRows(format, t.rows);
         t.dataPages = allocate(t.rowsByPage.size());
     }
-    catalog.rows = catalogRows(format, tables);
 
     // Two map rows per table: the pages it owns, and those with free space
     // (none: the database is written once, complete).
@@ -224,7 +254,7 @@ QByteArray writeDatabase(const DatabaseSpec &database, QString *error)
             return {};
         }
     }
-    const QList<QList<int>> mapsByPage = packRows(format, mapRows);
+    const QList<QList<int>> mapsByPage = packRows(format, mapRows, maxUsageMapRowsPerPage);
     QList<quint32> mapPages{1};
     mapPages.append(allocate(mapsByPage.size() - 1));
     for (qsizetype p = 0; p < mapsByPage.size(); ++p) {
@@ -280,4 +310,4 @@ bool writeDatabaseFile(const QString &path, const DatabaseSpec &database, QStrin
     return true;
 }
 
-} // namespace region
+} // namespace jet

@@ -1,7 +1,9 @@
 // Writes Microsoft Access databases (Jet 4 / Access 2000, and Jet 3 /
-// Access 97) holding tables of text columns. Used to build the bundled
-// region database and the test fixtures; never used to edit a database.
+// Access 97) holding tables of text columns, complete with the system
+// catalog Access creates. Writes whole files; never edits a database.
 #pragma once
+
+#include "jetformat.h"
 
 #include <QByteArray>
 #include <QList>
@@ -9,7 +11,7 @@
 
 #include <optional>
 
-namespace region {
+namespace jet {
 
 // A Jet text column (type 0x0A). maxLength counts UTF-16 units in Jet 4 and
 // bytes of the database code page in Jet 3; at most 255 either way.
@@ -26,14 +28,16 @@ struct TableSpec {
     QList<QList<Cell>> rows; // stored in this order, one cell per column
 };
 
-enum class JetFormat { Jet4, Jet3 };
-
 struct DatabaseSpec {
-    JetFormat format = JetFormat::Jet4;
+    Version format = Version::Jet4;
     // Windows code page recorded in the header; Jet 3 also stores its text
     // in it (936 = GBK). Jet 4 text is always UTF-16.
     quint16 codePage = 936;
     QList<TableSpec> tables;
+    // When the catalog says every object was created and last changed, in
+    // seconds since 1970 (UTC). A fixed default keeps the output the same
+    // from run to run; 2000-01-01 00:00.
+    qint64 created = 946684800;
 };
 
 // The whole database file; the same description always gives the same
@@ -46,4 +50,4 @@ QByteArray writeDatabase(const DatabaseSpec &database, QString *error = nullptr)
 // failure leaves an existing file at path untouched.
 bool writeDatabaseFile(const QString &path, const DatabaseSpec &database, QString *error = nullptr);
 
-} // namespace region
+} // namespace jet

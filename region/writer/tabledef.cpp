@@ -1,17 +1,17 @@
 #include "tabledef.h"
 
-namespace region::detail {
+namespace jet::detail {
 
 namespace {
 
 constexpr quint8 flagFixed = 0x01;
 constexpr quint8 flagUpdatable = 0x02; // set on every column Access writes
-constexpr quint8 flagCompressedUnicode = 0x01;
+constexpr quint8 flagCompressedUnicode = 0x01; // in the byte after the flags
 
 QByteArray columnEntry(const Format &format, const TextSettings &text, const ColumnDef &c)
 {
-    const bool isText = c.type == jet::type::text;
-    const quint8 flags = quint8(flagUpdatable | (c.fixed ? flagFixed : 0));
+    const bool isText = c.type == type::text;
+    const quint8 flags = quint8(flagUpdatable | (c.fixed ? flagFixed : 0) | c.extraFlags);
     QByteArray e(format.columnEntrySize, '\0');
     e[0] = char(c.type);
     put16(e, format.colNumber, c.number);
@@ -23,10 +23,11 @@ QByteArray columnEntry(const Format &format, const TextSettings &text, const Col
             put16(e, format.colCodePage, text.codePage);
     }
     e[format.colFlags] = char(flags);
-    if (isText && format.jet4())
+    if (isText && c.compressed && format.jet4())
         e[format.colFlags + 1] = char(flagCompressedUnicode);
     put16(e, format.colFixedOffset, c.fixed ? c.fixedOffset : 0);
-    put16(e, format.colSize, c.size);
+    // Access records a boolean as one byte long, though rows hold no byte.
+    put16(e, format.colSize, c.type == type::boolean ? 1 : c.size);
     return e;
 }
 
@@ -44,7 +45,7 @@ QList<QByteArray> buildTableDef(const Format &format, const TextSettings &text,
 
     // The definition as one run of bytes, offsets as on its first page.
     QByteArray def(format.tdefEntries, '\0');
-    def[0] = char(jet::page::tableDef);
+    def[0] = char(page::tableDef);
     def[1] = 0x01;
     if (!j4) {
         def[2] = 'V';
@@ -92,4 +93,4 @@ QList<QByteArray> buildTableDef(const Format &format, const TextSettings &text,
     return pages;
 }
 
-} // namespace region::detail
+} // namespace jet::detail

@@ -3,7 +3,7 @@
 
 #include "columns.h"
 
-namespace region::detail {
+namespace jet::detail {
 
 struct TableDefInfo {
     bool system = false;
@@ -19,4 +19,4 @@ struct TableDefInfo {
 QList<QByteArray> buildTableDef(const Format &format, const TextSettings &text,
                                 const TableDefInfo &info, const QList<quint32> &pageNumbers);
 
-} // namespace region::detail
+} // namespace jet::detail

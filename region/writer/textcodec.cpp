@@ -2,7 +2,7 @@
 
 #include <iconv.h>
 
-namespace region::detail {
+namespace jet::detail {
 
 namespace {
 
@@ -96,4 +96,4 @@ quint16 sortOrderFor(const Format &format, quint16 codePage)
     return lcidGeneral;
 }
 
-} // namespace region::detail
+} // namespace jet::detail

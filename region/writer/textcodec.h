@@ -3,7 +3,7 @@
 
 #include "columns.h"
 
-namespace region::detail {
+namespace jet::detail {
 
 // A text value as it goes into a row. Jet 4: UTF-16LE, or, when every
 // character fits in one byte, the compressed form (0xFF 0xFE, then one byte
@@ -20,4 +20,4 @@ std::optional<QByteArray> encodeName(const Format &format, quint16 codePage, con
 // The collation recorded for a code page's text (Jet 3), or General.
 quint16 sortOrderFor(const Format &format, quint16 codePage);
 
-} // namespace region::detail
+} // namespace jet::detail

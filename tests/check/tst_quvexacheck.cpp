@@ -66,9 +66,9 @@ private:
 void TestQuvexaCheck::initTestCase()
 {
     QVERIFY(m_dir.isValid());
-    using region::Cell;
+    using jet::Cell;
     const auto t = [](const char *s) -> Cell { return QString::fromUtf8(s); };
-    region::TableSpec city{QStringLiteral("city"),
+    jet::TableSpec city{QStringLiteral("city"),
                            {{QStringLiteral("code"), 6}, {QStringLiteral("name"), 60}},
                            {{t("110000"), t("北京市")},
                             {t("110100"), t("市辖区")},
@@ -77,11 +77,11 @@ void TestQuvexaCheck::initTestCase()
                             {t("120000"), t("天津市")},
                             {t("120100"), t("市辖区")},
                             {t("120101"), std::nullopt}}}; // known, without a name
-    region::DatabaseSpec db;
+    jet::DatabaseSpec db;
     db.tables = {city};
     m_db = m_dir.filePath(QStringLiteral("sfzq6.mdb"));
     QString error;
-    QVERIFY2(region::writeDatabaseFile(m_db, db, &error), qPrintable(error));
+    QVERIFY2(jet::writeDatabaseFile(m_db, db, &error), qPrintable(error));
 }
 
 Result TestQuvexaCheck::run(const QStringList &args, const QByteArray &stdinData)

@@ -30,9 +30,9 @@ void TestRegionTable::sameAnswersAsLookup_data()
     QTest::addColumn<QString>("db");
     QTest::addColumn<QStringList>("keys");
 
-    using region::Cell;
+    using jet::Cell;
     const auto t = [](const char *s) -> Cell { return QString::fromUtf8(s); };
-    region::TableSpec city{QStringLiteral("city"),
+    jet::TableSpec city{QStringLiteral("city"),
                            {{QStringLiteral("code"), 8}, {QStringLiteral("name"), 60}},
                            {{t("110000"), t("北京市")},
                             {t("110105"), t("朝阳区")},
@@ -46,7 +46,7 @@ void TestRegionTable::sameAnswersAsLookup_data()
                             {std::nullopt, t("无代码")},
                             {t("999999"), t("")}}};
     const QString fixture = m_dir.filePath(QStringLiteral("fixture.mdb"));
-    QVERIFY(region::writeDatabaseFile(fixture, region::DatabaseSpec{region::JetFormat::Jet4, 936, {city}}));
+    QVERIFY(jet::writeDatabaseFile(fixture, jet::DatabaseSpec{jet::Version::Jet4, 936, {city}, 946684800}));
     QTest::newRow("fixture") << fixture
                              << QStringList{QStringLiteral("110000"), QStringLiteral("110105"),
                                             QStringLiteral("120101"), QStringLiteral("110100"),

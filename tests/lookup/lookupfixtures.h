@@ -32,22 +32,22 @@ inline int closeFd(int fd) { return ::close(fd); }
 inline int fdOf(FILE *f) { return ::fileno(f); }
 #endif
 
-inline region::TableSpec cityTable(const QList<QList<region::Cell>> &rows)
+inline jet::TableSpec cityTable(const QList<QList<jet::Cell>> &rows)
 {
     return {QStringLiteral("city"), {{QStringLiteral("code"), 6}, {QStringLiteral("name"), 60}}, rows};
 }
 
-inline region::Cell t(const char *utf8)
+inline jet::Cell t(const char *utf8)
 {
     return QString::fromUtf8(utf8);
 }
 
 // Writes database into dir under name; empty text when the writer refuses it.
-inline QString writeDb(const QTemporaryDir &dir, const QString &name, const region::DatabaseSpec &database)
+inline QString writeDb(const QTemporaryDir &dir, const QString &name, const jet::DatabaseSpec &database)
 {
     const QString path = dir.filePath(name);
     QString error;
-    if (!region::writeDatabaseFile(path, database, &error))
+    if (!jet::writeDatabaseFile(path, database, &error))
         return QString();
     return path;
 }

@@ -20,6 +20,10 @@
 #endif
 
 using namespace region;
+using jet::Cell;
+using jet::TableSpec;
+using jet::Version;
+using jet::writeDatabaseFile;
 using fixtures::t;
 
 namespace {
@@ -38,8 +42,8 @@ constexpr int kUsageMap = jet::jet4Layout.tdefUsageMap;
 constexpr int kRowCount = jet::jet4Layout.dataRowCount;
 
 // Page of city's table definition and its first data page, found the way
-// a reader would: the table definition pages other than the catalog's, and
-// the data pages that name it as owner.
+// a reader would: the last table definition (the system tables' come
+// first), and the data pages that name it as owner.
 struct CityPages {
     int tdef = -1;
     int data = -1;
@@ -48,7 +52,7 @@ CityPages cityPages(const QByteArray &file)
 {
     CityPages p;
     for (int pg = 3; pg < file.size() / kPage; ++pg) {
-        if (uchar(file[pg * kPage]) == jet::page::tableDef && p.tdef < 0)
+        if (uchar(file[pg * kPage]) == jet::page::tableDef)
             p.tdef = pg;
     }
     for (int pg = 3; pg < file.size() / kPage; ++pg) {
@@ -167,7 +171,7 @@ QByteArray withCatalogProperty(const QByteArray &file, PropFault fault)
         row.insert(at, blob);
         for (int i = v + 1; i <= varCount; ++i) {
             const int o = offsetAt(row, i);
-            put16(row, o, quint32(int(uchar(row[o]) | uchar(row[o + 1]) << 8) + int(blob.size())));
+            put16(row, o, quint16(int(uchar(row[o]) | uchar(row[o + 1]) << 8) + int(blob.size())));
         }
         const int mask = int(row.size()) - bitmask;
         const int bit = crack[size_t(propCol)].colNum;
@@ -178,15 +182,15 @@ QByteArray withCatalogProperty(const QByteArray &file, PropFault fault)
         const int tableEnd = rco + 2 + 2 * int(rowBytes.size());
         int at2 = kPage;
         std::memset(page + rco, 0, size_t(kPage - rco));
-        put16(out, qint64(pg) * kPage + rco, quint32(rowBytes.size()));
+        put16(out, qint64(pg) * kPage + rco, quint16(rowBytes.size()));
         for (int r = 0; r < rowBytes.size(); ++r) {
             at2 -= int(rowBytes[r].size());
             if (at2 < tableEnd)
                 return {};
             std::memcpy(page + at2, rowBytes[r].constData(), size_t(rowBytes[r].size()));
-            put16(out, qint64(pg) * kPage + rco + 2 + 2 * r, quint32(at2 | flags[r]));
+            put16(out, qint64(pg) * kPage + rco + 2 + 2 * r, quint16(at2 | flags[r]));
         }
-        put16(out, qint64(pg) * kPage + 2, quint32(at2 - tableEnd));
+        put16(out, qint64(pg) * kPage + 2, quint16(at2 - tableEnd));
         return out;
     }
     return {};
@@ -292,7 +296,7 @@ private slots:
         for (int i = 0; i < 300; ++i)
             rows.append({QString::number(110000 + i), QStringLiteral("区%1").arg(i)});
         m_good = fixtures::writeDb(m_dir, QStringLiteral("good.mdb"),
-                                   {JetFormat::Jet4, 936, {fixtures::cityTable(rows)}});
+                                   {Version::Jet4, 936, {fixtures::cityTable(rows)}});
         QVERIFY(!m_good.isEmpty());
         QFile f(m_good);
         QVERIFY(f.open(QIODevice::ReadOnly));
@@ -432,7 +436,7 @@ private slots:
             definition.columns.append({c, 10});
         if (withRow)
             definition.rows.append({t("110000"), t("北京市")});
-        for (JetFormat format : {JetFormat::Jet4, JetFormat::Jet3}) {
+        for (Version format : {Version::Jet4, Version::Jet3}) {
             const QString path = fixtures::writeDb(m_dir, QStringLiteral("%1-%2.mdb").arg(++m_serial).arg(int(format)),
                                                    {format, 936, {definition}});
             QVERIFY(!path.isEmpty());
@@ -464,7 +468,7 @@ private slots:
         QFETCH(QByteArray, variable);
         QFETCH(QByteArray, value);
         const QString jet3 = fixtures::writeDb(m_dir, QStringLiteral("env3-%1.mdb").arg(++m_serial),
-            {JetFormat::Jet3, 936, {fixtures::cityTable({{t("110105"), t("朝阳区")}})}});
+            {Version::Jet3, 936, {fixtures::cityTable({{t("110105"), t("朝阳区")}})}});
         qputenv(variable.constData(), value);
         clearLibmdbEnvironment();
         QVERIFY(!qEnvironmentVariableIsSet(variable.constData()));
@@ -512,11 +516,11 @@ private slots:
     void replacedFileReadAfresh()
     {
         const QString path = m_dir.filePath(QStringLiteral("replaced.mdb"));
-        QVERIFY(writeDatabaseFile(path, {JetFormat::Jet4, 936, {fixtures::cityTable({{t("110000"), t("旧名")}})}}));
+        QVERIFY(writeDatabaseFile(path, {Version::Jet4, 936, {fixtures::cityTable({{t("110000"), t("旧名")}})}}));
         std::unique_ptr<Connection> cn;
         std::unique_ptr<Recordset> rs;
         QCOMPARE(lookupName(cn, rs, path, QStringLiteral("110000")).name, QStringLiteral("旧名"));
-        QVERIFY(writeDatabaseFile(path, {JetFormat::Jet3, 936, {fixtures::cityTable({{t("110000"), t("新名")}})}}));
+        QVERIFY(writeDatabaseFile(path, {Version::Jet3, 936, {fixtures::cityTable({{t("110000"), t("新名")}})}}));
         QCOMPARE(lookupName(cn, rs, path, QStringLiteral("110000")).name, QStringLiteral("新名"));
         QFile::remove(path);
         QCOMPARE(lookupName(cn, rs, path, QStringLiteral("110000")).status, LookupStatus::Unreadable);

@@ -3,11 +3,12 @@
 
 #include "citytable.h"
 #include "lookupfixtures.h"
-#include "regionlist.h"
+#include "regiondatabase.h"
 
 #include <QTest>
 
 using namespace region;
+using namespace jet;
 
 class LookupNational : public QObject {
     Q_OBJECT

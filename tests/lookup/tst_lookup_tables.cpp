@@ -8,26 +8,27 @@
 #include <QTest>
 
 using namespace region;
+using namespace jet;
 using fixtures::t;
 
-Q_DECLARE_METATYPE(region::JetFormat)
+Q_DECLARE_METATYPE(jet::Version)
 
 class LookupTables : public QObject {
     Q_OBJECT
 private:
     QTemporaryDir m_dir;
 
-    QString db(const char *name, JetFormat format, const QList<TableSpec> &tables)
+    QString db(const char *name, Version format, const QList<TableSpec> &tables)
     {
-        const QString file = QString::fromLatin1(name) + (format == JetFormat::Jet3 ? "-jet3.mdb" : "-jet4.mdb");
+        const QString file = QString::fromLatin1(name) + (format == Version::Jet3 ? "-jet3.mdb" : "-jet4.mdb");
         return fixtures::writeDb(m_dir, file, DatabaseSpec{format, 936, tables});
     }
 
     static void addFormats()
     {
-        QTest::addColumn<JetFormat>("format");
-        QTest::newRow("jet4") << JetFormat::Jet4;
-        QTest::newRow("jet3") << JetFormat::Jet3;
+        QTest::addColumn<Version>("format");
+        QTest::newRow("jet4") << Version::Jet4;
+        QTest::newRow("jet3") << Version::Jet3;
     }
 
 private slots:
@@ -35,13 +36,13 @@ private slots:
 
     void numberToNames_data()
     {
-        QTest::addColumn<JetFormat>("format");
+        QTest::addColumn<Version>("format");
         QTest::addColumn<QString>("number");
         QTest::addColumn<QString>("province");
         QTest::addColumn<QString>("city");
         QTest::addColumn<QString>("county");
-        for (JetFormat f : {JetFormat::Jet4, JetFormat::Jet3}) {
-            const char *tag = f == JetFormat::Jet4 ? "jet4" : "jet3";
+        for (Version f : {Version::Jet4, Version::Jet3}) {
+            const char *tag = f == Version::Jet4 ? "jet4" : "jet3";
             QTest::addRow("%s 110105 number", tag) << f << "110105199001011234" << "北京市" << "市辖区" << "朝阳区";
             QTest::addRow("%s 123456", tag) << f << "123456" << "省甲" << "市乙" << "县丙";
             // A text shorter than a key: "1" looks up 10000, 100 and 1.
@@ -52,7 +53,7 @@ private slots:
     }
     void numberToNames()
     {
-        QFETCH(JetFormat, format);
+        QFETCH(Version, format);
         QFETCH(QString, number);
         QFETCH(QString, province);
         QFETCH(QString, city);
@@ -75,7 +76,7 @@ private slots:
     void firstRowWins_data() { addFormats(); }
     void firstRowWins()
     {
-        QFETCH(JetFormat, format);
+        QFETCH(Version, format);
         const QString path = db("dup", format, {fixtures::cityTable({
             {t("110101"), t("东城区")}, {t("110105"), t("朝阳区")}, {t("110105"), t("第二个")},
             {t("110105"), t("第三个")}})});
@@ -87,7 +88,7 @@ private slots:
     void nullName_data() { addFormats(); }
     void nullName()
     {
-        QFETCH(JetFormat, format);
+        QFETCH(Version, format);
         const QString path = db("null", format, {fixtures::cityTable({
             {t("110000"), std::nullopt}, {std::nullopt, t("无代码")}, {t("110100"), t("")}})});
         std::unique_ptr<Connection> cn;
@@ -106,10 +107,10 @@ private slots:
     // character fits a byte, UCS-2 otherwise) and in code page 936.
     void textForms_data()
     {
-        QTest::addColumn<JetFormat>("format");
+        QTest::addColumn<Version>("format");
         QTest::addColumn<QString>("name");
-        for (JetFormat f : {JetFormat::Jet4, JetFormat::Jet3}) {
-            const char *tag = f == JetFormat::Jet4 ? "jet4" : "jet3";
+        for (Version f : {Version::Jet4, Version::Jet3}) {
+            const char *tag = f == Version::Jet4 ? "jet4" : "jet3";
             QTest::addRow("%s chinese", tag) << f << QString::fromUtf8("新疆维吾尔自治区");
             QTest::addRow("%s ascii", tag) << f << QStringLiteral("Urumqi");
             QTest::addRow("%s mixed", tag) << f << QString::fromUtf8("Urumqi 乌鲁木齐 2");
@@ -118,7 +119,7 @@ private slots:
     }
     void textForms()
     {
-        QFETCH(JetFormat, format);
+        QFETCH(Version, format);
         QFETCH(QString, name);
         const QString path = db("text", format, {fixtures::cityTable({
             {t("650000"), name}})});
@@ -133,7 +134,7 @@ private slots:
     void columnsByName_data() { addFormats(); }
     void columnsByName()
     {
-        QFETCH(JetFormat, format);
+        QFETCH(Version, format);
         const TableSpec other{QStringLiteral("cities"), {{QStringLiteral("code"), 6}, {QStringLiteral("name"), 20}},
                               {{t("110105"), t("别的表")}}};
         const TableSpec city{QStringLiteral("City"),
@@ -151,7 +152,7 @@ private slots:
     void manyPages_data() { addFormats(); }
     void manyPages()
     {
-        QFETCH(JetFormat, format);
+        QFETCH(Version, format);
         QList<QList<Cell>> rows;
         for (int i = 0; i < 3000; ++i)
             rows.append({QString::number(100000 + i), QStringLiteral("地区%1").arg(i)});
@@ -170,7 +171,7 @@ private slots:
     void handlesEmptyAfterLookup_data() { addFormats(); }
     void handlesEmptyAfterLookup()
     {
-        QFETCH(JetFormat, format);
+        QFETCH(Version, format);
         const QString good = db("handles", format, {fixtures::cityTable({{t("110000"), t("北京市")}})});
         const QString missing = m_dir.filePath(QStringLiteral("missing.mdb"));
         std::unique_ptr<Connection> cn;
@@ -194,7 +195,7 @@ private slots:
     void wholeTable_data() { addFormats(); }
     void wholeTable()
     {
-        QFETCH(JetFormat, format);
+        QFETCH(Version, format);
         const QString path = db("whole", format, {fixtures::cityTable({
             {t("810000"), t("香港特别行政区")}, {t("110000"), std::nullopt}, {std::nullopt, t("无代码")},
             {t("110000"), t("")}, {t("110105"), t("朝阳区")}})});
@@ -219,7 +220,7 @@ private slots:
     // Connection and Recordset used directly, as the lookup uses them.
     void recordsetFindsRepeatedly()
     {
-        const QString path = db("direct", JetFormat::Jet4, {fixtures::cityTable({
+        const QString path = db("direct", Version::Jet4, {fixtures::cityTable({
             {t("110000"), t("北京市")}, {t("110100"), t("市辖区")}})});
         LookupStatus status;
         std::unique_ptr<Connection> cn = Connection::open(path, &status);

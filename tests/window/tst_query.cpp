@@ -44,12 +44,12 @@ Rows withName(Rows rows, const QString &code, const QString &name)
 
 bool writeCityTable(const QString &path, const Rows &rows)
 {
-    region::TableSpec city{QStringLiteral("city"), {{QStringLiteral("code"), 6}, {QStringLiteral("name"), 50}}, {}};
+    jet::TableSpec city{QStringLiteral("city"), {{QStringLiteral("code"), 6}, {QStringLiteral("name"), 50}}, {}};
     for (const auto &[code, name] : rows)
         city.rows.append({code, name});
-    region::DatabaseSpec database;
+    jet::DatabaseSpec database;
     database.tables = {city};
-    return region::writeDatabaseFile(path, database);
+    return jet::writeDatabaseFile(path, database);
 }
 
 void clickQuery(const FormHarness &h)

@@ -1,10 +1,10 @@
 #include "fixtures.h"
 
-using region::Cell;
-using region::DatabaseSpec;
-using region::JetFormat;
-using region::TableSpec;
-using region::TextColumn;
+using jet::Cell;
+using jet::DatabaseSpec;
+using jet::Version;
+using jet::TableSpec;
+using jet::TextColumn;
 
 namespace {
 
@@ -15,7 +15,7 @@ TableSpec city(const QList<QList<Cell>> &rows, int nameLength = 50)
             rows};
 }
 
-DatabaseSpec database(QList<TableSpec> tables, JetFormat format = JetFormat::Jet4)
+DatabaseSpec database(QList<TableSpec> tables, Version format = Version::Jet4)
 {
     DatabaseSpec db;
     db.format = format;
@@ -119,8 +119,8 @@ QList<Fixture> writerFixtures()
     list.append({"jet3 gbk names",
                  database({city({{"110000", "北京市"}, {"110101", "东城区"}, {"110102", ""},
                                  {"110103", null}, {"810000", "香港特别行政区"}})},
-                          JetFormat::Jet3)});
-    list.append({"jet3 thousands of rows", database({city(manyRows(3000), 80)}, JetFormat::Jet3)});
+                          Version::Jet3)});
+    list.append({"jet3 thousands of rows", database({city(manyRows(3000), 80)}, Version::Jet3)});
     list.append({"jet3 rows past 256 bytes",
                  database({{QStringLiteral("city"),
                             {{QStringLiteral("code"), 6},
@@ -131,17 +131,17 @@ QList<Fixture> writerFixtures()
                              {"110100", "短", QString(250, QLatin1Char('n')), QString(255, QLatin1Char('m'))},
                              {null, QString(255, QLatin1Char('q')), "", QString(100, QChar(0x533a))},
                              {"110101", "东城区", null, null}}}},
-                          JetFormat::Jet3)});
+                          Version::Jet3)});
     list.append({"jet3 other shapes",
                  database({{QStringLiteral("regions"),
                             {{QStringLiteral("name"), 40}, {QStringLiteral("code"), 6}},
                             {{"北京市", "110000"}, {"北京市", "110000"}}},
                            city({})},
-                          JetFormat::Jet3)});
+                          Version::Jet3)});
     return list;
 }
 
-QString describeCell(const region::Cell &c)
+QString describeCell(const jet::Cell &c)
 {
     return c ? QLatin1Char('"') + *c + QLatin1Char('"') : QStringLiteral("NULL");
 }

@@ -6,10 +6,10 @@
 
 struct Fixture {
     const char *name;
-    region::DatabaseSpec db;
+    jet::DatabaseSpec db;
 };
 
 QList<Fixture> writerFixtures();
 
 // A cell for failure messages: its text in quotes, or NULL.
-QString describeCell(const region::Cell &c);
+QString describeCell(const jet::Cell &c);

@@ -75,7 +75,7 @@ std::optional<ReadTable> libmdbReadTable(const QString &path, const QString &tab
             return std::nullopt;
         if (mdb_crack_row(table, start & 0x1fff, length, fields.data()) < 0)
             return std::nullopt;
-        QList<region::Cell> row;
+        QList<jet::Cell> row;
         for (unsigned int i = 0; i < count; ++i) {
             if (fields[i].is_null)
                 row.append(std::nullopt);

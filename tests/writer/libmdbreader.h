@@ -11,7 +11,7 @@
 
 struct ReadTable {
     QStringList columns;
-    QList<QList<region::Cell>> rows;
+    QList<QList<jet::Cell>> rows;
 };
 
 // What libmdb decodes from the scrambled part of the header page.

@@ -7,11 +7,11 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-using region::DatabaseSpec;
-using region::JetFormat;
-using region::TableSpec;
+using jet::DatabaseSpec;
+using jet::Version;
+using jet::TableSpec;
 
-Q_DECLARE_METATYPE(region::DatabaseSpec)
+Q_DECLARE_METATYPE(jet::DatabaseSpec)
 
 class TestMdbWriter : public QObject
 {
@@ -41,7 +41,7 @@ QString TestMdbWriter::writeFixture(const DatabaseSpec &db, const QString &name)
 {
     const QString path = dir.filePath(QString(name).replace(u' ', u'_') + ".mdb");
     QString error;
-    if (!region::writeDatabaseFile(path, db, &error)) {
+    if (!jet::writeDatabaseFile(path, db, &error)) {
         qWarning() << error;
         return {};
     }
@@ -92,10 +92,10 @@ void TestMdbWriter::readsBackThroughLibmdb()
 void TestMdbWriter::writesDeterministically()
 {
     QFETCH(DatabaseSpec, db);
-    const QByteArray first = region::writeDatabase(db);
+    const QByteArray first = jet::writeDatabase(db);
     QVERIFY(!first.isEmpty());
-    QCOMPARE(region::writeDatabase(db), first);
-    const int pageSize = db.format == JetFormat::Jet4 ? 4096 : 2048;
+    QCOMPARE(jet::writeDatabase(db), first);
+    const int pageSize = db.format == Version::Jet4 ? 4096 : 2048;
     QCOMPARE(first.size() % pageSize, 0);
 }
 
@@ -104,8 +104,8 @@ void TestMdbWriter::headerNamesTheFormat_data()
     QTest::addColumn<int>("format");
     QTest::addColumn<QString>("version");
     QTest::addColumn<int>("sortOrder");
-    QTest::newRow("jet4") << int(JetFormat::Jet4) << "JET4" << 0x0409; // General
-    QTest::newRow("jet3") << int(JetFormat::Jet3) << "JET3" << 0x0804; // Chinese PRC
+    QTest::newRow("jet4") << int(Version::Jet4) << "JET4" << 0x0409; // General
+    QTest::newRow("jet3") << int(Version::Jet3) << "JET3" << 0x0804; // Chinese PRC
 }
 
 void TestMdbWriter::headerNamesTheFormat()
@@ -114,7 +114,7 @@ void TestMdbWriter::headerNamesTheFormat()
     QFETCH(QString, version);
     QFETCH(int, sortOrder);
     DatabaseSpec db;
-    db.format = JetFormat(format);
+    db.format = Version(format);
     db.tables.append({"city", {{"code", 6}, {"name", 50}}, {{"110000", "北京市"}}});
     const QString path = writeFixture(db, QStringLiteral("header_") + version);
     QVERIFY(!path.isEmpty());
@@ -126,7 +126,7 @@ void TestMdbWriter::headerNamesTheFormat()
 
     const auto header = libmdbHeader(path);
     QVERIFY(header);
-    QCOMPARE(header->jetVersion, format == int(JetFormat::Jet4) ? 1 : 0);
+    QCOMPARE(header->jetVersion, format == int(Version::Jet4) ? 1 : 0);
     QCOMPARE(header->codePage, 936);
     QCOMPARE(header->sortOrder, sortOrder);
 }
@@ -136,8 +136,8 @@ void TestMdbWriter::encodesText_data()
     QTest::addColumn<int>("format");
     QTest::addColumn<QString>("text");
     QTest::addColumn<QByteArray>("bytes");
-    const int jet4 = int(JetFormat::Jet4);
-    const int jet3 = int(JetFormat::Jet3);
+    const int jet4 = int(Version::Jet4);
+    const int jet3 = int(Version::Jet3);
     QTest::newRow("ascii compressed") << jet4 << "Beijing" << QByteArray("\xff\xfe" "Beijing");
     QTest::newRow("latin-1 compressed") << jet4 << "Zürich" << QByteArray("\xff\xfeZ\xfcrich");
     QTest::newRow("chinese in UTF-16") << jet4 << "北京" << QByteArray("\x17\x53\xac\x4e", 4);
@@ -154,16 +154,16 @@ void TestMdbWriter::encodesText()
     QFETCH(QString, text);
     QFETCH(QByteArray, bytes);
     QString error;
-    const auto f = region::detail::formatOf(JetFormat(format));
-    const auto encoded = region::detail::encodeText(f, 936, text, &error);
+    const auto f = jet::detail::formatOf(Version(format));
+    const auto encoded = jet::detail::encodeText(f, 936, text, &error);
     QVERIFY2(encoded, qPrintable(error));
     QCOMPARE(*encoded, bytes);
 
     // And that is how the value sits in the file.
     DatabaseSpec db;
-    db.format = JetFormat(format);
+    db.format = Version(format);
     db.tables.append({"city", {{"name", 50}}, {{text}}});
-    const QByteArray file = region::writeDatabase(db, &error);
+    const QByteArray file = jet::writeDatabase(db, &error);
     QVERIFY2(!file.isEmpty(), qPrintable(error));
     if (!bytes.isEmpty())
         QVERIFY(file.contains(bytes));
@@ -173,19 +173,19 @@ void TestMdbWriter::refusesWhatItCannotStore_data()
 {
     QTest::addColumn<DatabaseSpec>("db");
     QTest::addColumn<QString>("message");
-    auto one = [](TableSpec table, JetFormat format = JetFormat::Jet4) {
+    auto one = [](TableSpec table, Version format = Version::Jet4) {
         DatabaseSpec db;
         db.format = format;
         db.tables.append(table);
         return db;
     };
-    const QList<region::TextColumn> cols{{"code", 6}, {"name", 10}};
+    const QList<jet::TextColumn> cols{{"code", 6}, {"name", 10}};
     QTest::newRow("text too long") << one({"city", cols, {{"1100000", "x"}}})
                                    << "table \"city\" row 1 column \"code\": text longer than 6";
     QTest::newRow("gbk bytes too long")
-        << one({"city", cols, {{"1", "北京市北京市"}}}, JetFormat::Jet3)
+        << one({"city", cols, {{"1", "北京市北京市"}}}, Version::Jet3)
         << "row 1 column \"name\": text longer than 10";
-    QTest::newRow("not in code page") << one({"city", cols, {{"1", "😀"}}}, JetFormat::Jet3)
+    QTest::newRow("not in code page") << one({"city", cols, {{"1", "😀"}}}, Version::Jet3)
                                       << "code page 936 cannot represent";
     QTest::newRow("cell count") << one({"city", cols, {{"1", "a"}, {"2"}}})
                                 << "row 2: 1 cells for 2 columns";
@@ -199,6 +199,15 @@ void TestMdbWriter::refusesWhatItCannotStore_data()
     QTest::newRow("empty table name") << one({"", cols, {}}) << "a table has an empty name";
     QTest::newRow("catalog name") << one({"MSysObjects", cols, {}})
                                   << "duplicate table name \"MSysObjects\"";
+    QTest::newRow("system table name") << one({"msysaces", cols, {}})
+                                       << "duplicate table name \"msysaces\"";
+    {
+        // Jet 3 stores names and text in the code page: one iconv does not
+        // know cannot be written, even with no rows.
+        DatabaseSpec unknown = one({"city", cols, {}}, Version::Jet3);
+        unknown.codePage = 1;
+        QTest::newRow("unknown code page") << unknown << "code page 1 is not available";
+    }
     {
         DatabaseSpec twice = one({"city", cols, {}});
         twice.tables.append({"City", cols, {}});
@@ -210,7 +219,7 @@ void TestMdbWriter::refusesWhatItCannotStore_data()
             wide.columns.append({QStringLiteral("c%1").arg(c), 255});
             wide.rows[0].append(QString(255, QLatin1Char('w')));
         }
-        QTest::newRow("row too large") << one(wide, JetFormat::Jet3) << "does not fit a page";
+        QTest::newRow("row too large") << one(wide, Version::Jet3) << "does not fit a page";
     }
 }
 
@@ -219,7 +228,7 @@ void TestMdbWriter::refusesWhatItCannotStore()
     QFETCH(DatabaseSpec, db);
     QFETCH(QString, message);
     QString error;
-    QVERIFY(region::writeDatabase(db, &error).isEmpty());
+    QVERIFY(jet::writeDatabase(db, &error).isEmpty());
     QVERIFY2(error.contains(message), qPrintable(error));
 }
 
@@ -234,7 +243,7 @@ void TestMdbWriter::keepsTheOldFileOnFailure()
     DatabaseSpec bad;
     bad.tables.append({"city", {{"code", 6}}, {{"far too long"}}});
     QString error;
-    QVERIFY(!region::writeDatabaseFile(path, bad, &error));
+    QVERIFY(!jet::writeDatabaseFile(path, bad, &error));
     QVERIFY(!error.isEmpty());
     QFile old(path);
     QVERIFY(old.open(QIODevice::ReadOnly));

@@ -1,5 +1,6 @@
 // The regiondb command line, and the database the build bundles.
 #include "mdbwriter.h"
+#include "regionlist.h"
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -61,7 +62,9 @@ private slots:
     void writeReportsUnwritableOutput();
     void writeAcceptsCsvVariants_data();
     void writeAcceptsCsvVariants();
+    void writeKeepsDuplicatesWithWarnings();
     void writeIsDeterministic();
+    void writeDatesFromSourceDateEpoch();
     void listRejectsWhatItCannotRead_data();
     void listRejectsWhatItCannotRead();
     void bundledDatabaseMatchesCsv();
@@ -121,8 +124,6 @@ void TestRegionDb::writeRejectsBadInput_data()
     QTest::newRow("invalid utf-8") << QByteArray("110000,北京市\n120000,\xe5\xa4\n") << 2
                                    << "invalid UTF-8";
     QTest::newRow("gbk bytes") << QByteArray("110000,\xb1\xb1\xbe\xa9\n") << 1 << "invalid UTF-8";
-    QTest::newRow("duplicate code") << QByteArray("code,name\n110000,北京市\n110000,北京\n") << 3
-                                    << "duplicate code 110000 (first on line 2)";
     QTest::newRow("control character") << QByteArray("110000,北京\t市\n") << 1
                                        << "name contains control character U+0009";
     QTest::newRow("header not first") << QByteArray("110000,北京市\ncode,name\n") << 2
@@ -204,6 +205,81 @@ void TestRegionDb::writeAcceptsCsvVariants()
     QCOMPARE(l.out, listing);
 }
 
+void TestRegionDb::writeKeepsDuplicatesWithWarnings()
+{
+    const QString input = dir.filePath("duplicates.csv");
+    const QString output = dir.filePath("duplicates.mdb");
+    QVERIFY(writeFile(input, "code,name\n110000,北京市\n110100,市辖区\n110105,朝阳区\n"
+                             "110105,朝阳\n\n110100,重复\n110105,第三\n"));
+    const Run w = regiondb({"write", input, output});
+    QCOMPARE(w.exitCode, 0);
+    QCOMPARE(w.err, QStringLiteral("%1:5: duplicate code 110105 (first on line 4); the lookup finds the first\n"
+                                   "%1:7: duplicate code 110100 (first on line 3); the lookup finds the first\n"
+                                   "%1:8: duplicate code 110105 (first on line 4); the lookup finds the first\n")
+                 .arg(input));
+
+    const Run l = regiondb({"list", output});
+    QCOMPARE(l.exitCode, 0);
+    QCOMPARE(l.out, QStringLiteral("110000,北京市\n110100,市辖区\n110105,朝阳区\n110105,朝阳\n"
+                                   "110100,重复\n110105,第三\n"));
+    const Run q = regiondb({"lookup", output, "110105491231002"});
+    QCOMPARE(q.exitCode, 0);
+    QCOMPARE(q.out, QStringLiteral("province 110000: 北京市\ncity 110100: 市辖区\n"
+                                   "county 110105: 朝阳区\n"));
+}
+
+void TestRegionDb::writeDatesFromSourceDateEpoch()
+{
+    const QString input = dir.filePath("epoch.csv");
+    QVERIFY(writeFile(input, "110000,北京市\n"));
+    auto writeWith = [&](const QString &epoch, const QString &output) {
+        QProcess p;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        if (epoch.isNull())
+            env.remove("SOURCE_DATE_EPOCH");
+        else
+            env.insert("SOURCE_DATE_EPOCH", epoch);
+        p.setProcessEnvironment(env);
+        p.start(QStringLiteral(REGIONDB_PATH), {"write", input, output});
+        Run r;
+        if (p.waitForFinished(-1) && p.exitStatus() == QProcess::NormalExit) {
+            r.exitCode = p.exitCode();
+            r.err = QString::fromUtf8(p.readAllStandardError());
+        }
+        return r;
+    };
+    auto catalogDates = [](const QString &path) {
+        QProcess p;
+        p.start(QStringLiteral("mdb-export"), {"-T", "%Y-%m-%d %H:%M:%S", path, "MSysObjects"});
+        p.waitForFinished(-1);
+        QSet<QString> dates;
+        const QStringList lines = QString::fromUtf8(p.readAllStandardOutput()).split('\n');
+        for (const QString &line : lines.mid(1)) {
+            const QStringList cells = line.split(',');
+            if (cells.size() > 5)
+                dates << cells[4] << cells[5];
+        }
+        return QStringList(dates.cbegin(), dates.cend());
+    };
+
+    const QString fixed = dir.filePath("epoch-default.mdb");
+    QCOMPARE(writeWith(QString(), fixed).exitCode, 0);
+    QCOMPARE(catalogDates(fixed), QStringList{"\"2000-01-01 00:00:00\""});
+
+    const QString a = dir.filePath("epoch-a.mdb");
+    const QString b = dir.filePath("epoch-b.mdb");
+    QCOMPARE(writeWith("1700000000", a).exitCode, 0);
+    QCOMPARE(writeWith("1700000000", b).exitCode, 0);
+    QCOMPARE(catalogDates(a), QStringList{"\"2023-11-14 22:13:20\""});
+    QCOMPARE(readAll(b), readAll(a));
+
+    const QString never = dir.filePath("epoch-bad.mdb");
+    const Run bad = writeWith("yesterday", never);
+    QCOMPARE(bad.exitCode, 1);
+    QCOMPARE(bad.err, QStringLiteral("regiondb: SOURCE_DATE_EPOCH is not a number of seconds\n"));
+    QVERIFY(!QFile::exists(never));
+}
+
 void TestRegionDb::writeIsDeterministic()
 {
     const QString a = dir.filePath("first.mdb");
@@ -220,10 +296,10 @@ void TestRegionDb::listRejectsWhatItCannotRead_data()
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("message");
 
-    auto database = [](region::TableSpec table) {
-        region::DatabaseSpec db;
+    auto database = [](jet::TableSpec table) {
+        jet::DatabaseSpec db;
         db.tables.append(table);
-        return region::writeDatabase(db);
+        return jet::writeDatabase(db);
     };
     QTest::newRow("missing") << QByteArray() << "cannot read the file";
     QTest::newRow("text file") << QByteArray("code,name\n110000,北京市\n")
@@ -251,20 +327,24 @@ void TestRegionDb::listRejectsWhatItCannotRead()
 
 void TestRegionDb::bundledDatabaseMatchesCsv()
 {
-    const QByteArray csv = readAll(QStringLiteral(REGIONS_CSV));
-    QVERIFY(csv.startsWith("code,name\n"));
-    QCOMPARE(csv.count('\n'), 7041);
+    QList<region::RegionRow> regions;
+    QString error;
+    QVERIFY2(region::readRegionsCsv(QStringLiteral(REGIONS_CSV), &regions, &error), qPrintable(error));
+    QVERIFY(regions.size() > 3000); // the national table, not a stub
+    QString rows;
+    for (const region::RegionRow &r : regions)
+        rows += r.code + u',' + r.name + u'\n';
 
-    // mdb-export prints a header line and, unquoted, exactly the CSV rows.
+    // mdb-export prints a header line and, unquoted, exactly the rows.
     QProcess exporter;
     exporter.start(QStringLiteral("mdb-export"), {"-Q", QStringLiteral(BUNDLED_MDB), "city"});
     QVERIFY2(exporter.waitForFinished(-1), "mdb-export (package mdbtools) did not run");
     QCOMPARE(exporter.exitCode(), 0);
-    QCOMPARE(exporter.readAllStandardOutput(), csv);
+    QCOMPARE(QString::fromUtf8(exporter.readAllStandardOutput()), "code,name\n" + rows);
 
     const Run list = regiondb({"list", QStringLiteral(BUNDLED_MDB)});
     QCOMPARE(list.exitCode, 0);
-    QCOMPARE(list.out.toUtf8(), csv.mid(int(qstrlen("code,name\n"))));
+    QCOMPARE(list.out, rows);
 }
 
 QTEST_GUILESS_MAIN(TestRegionDb)

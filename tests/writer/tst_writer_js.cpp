@@ -3,6 +3,7 @@
 // as libmdb reads.
 #include "fixtures.h"
 #include "libmdbreader.h"
+#include "regionlist.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -11,12 +12,12 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
-using region::Cell;
-using region::DatabaseSpec;
-using region::JetFormat;
-using region::TableSpec;
+using jet::Cell;
+using jet::DatabaseSpec;
+using jet::Version;
+using jet::TableSpec;
 
-Q_DECLARE_METATYPE(region::DatabaseSpec)
+Q_DECLARE_METATYPE(jet::DatabaseSpec)
 
 namespace {
 
@@ -79,7 +80,7 @@ void TestWriterJs::matchesInputAndLibmdb()
     const QString path = dir.filePath(QString::fromLatin1(QTest::currentDataTag()).replace(u' ', u'_')
                                       + ".mdb");
     QString error;
-    QVERIFY2(region::writeDatabaseFile(path, db, &error), qPrintable(error));
+    QVERIFY2(jet::writeDatabaseFile(path, db, &error), qPrintable(error));
     const auto js = readWithMdbReader(path);
     QVERIFY(js);
 
@@ -87,12 +88,12 @@ void TestWriterJs::matchesInputAndLibmdb()
     for (const TableSpec &t : db.tables)
         names.append(t.name);
     QCOMPARE(js->value("names").toVariant().toStringList(), names);
-    if (db.format == JetFormat::Jet4)
+    if (db.format == Version::Jet4)
         QCOMPARE(js->value("sortOrder").toObject().value("value").toInt(), 1033);
 
     // mdb-reader decodes Jet 3 text as Windows-1252 whatever the code page:
     // there only ASCII values can be compared exactly.
-    const bool exact = db.format == JetFormat::Jet4;
+    const bool exact = db.format == Version::Jet4;
     for (const TableSpec &t : db.tables) {
         const QJsonObject table = js->value("tables").toObject().value(t.name).toObject();
         QStringList columns;
@@ -130,11 +131,13 @@ void TestWriterJs::matchesInputAndLibmdb()
 
 void TestWriterJs::bundledDatabaseMatchesCsv()
 {
-    QFile csvFile(QStringLiteral(REGIONS_CSV));
-    QVERIFY(csvFile.open(QIODevice::ReadOnly));
-    QStringList lines = QString::fromUtf8(csvFile.readAll()).split(u'\n', Qt::SkipEmptyParts);
-    QCOMPARE(lines.takeFirst(), QStringLiteral("code,name"));
-    QCOMPARE(lines.size(), 7040);
+    QList<region::RegionRow> regions;
+    QString error;
+    QVERIFY2(region::readRegionsCsv(QStringLiteral(REGIONS_CSV), &regions, &error), qPrintable(error));
+    QVERIFY(regions.size() > 3000); // the national table, not a stub
+    QStringList lines;
+    for (const region::RegionRow &r : regions)
+        lines.append(r.code + u',' + r.name);
 
     const auto js = readWithMdbReader(QStringLiteral(BUNDLED_MDB));
     QVERIFY(js);

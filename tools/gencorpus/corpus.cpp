@@ -13,7 +13,7 @@ constexpr char kCheck[] = "10X98765432";
 char checkOf(const char *body)
 {
     int sum = 0;
-    for (int i = 0; i < 17; ++i)
+    for (std::size_t i = 0; i < 17; ++i)
         sum += (body[i] - '0') * kWeights[i];
     return kCheck[sum % 11];
 }

@@ -1,9 +1,8 @@
 // regiondb: builds the region database (table "city") from a CSV list of
 // GB/T 2260 codes, and lists a database's city table back.
 #include "citylisting.h"
-#include "regionlist.h"
+#include "regiondatabase.h"
 
-#include "mdbwriter.h"
 #include "libmdbenvironment.h"
 #include "regionlookup.h"
 
@@ -40,7 +39,12 @@ const char *const helpText =
     "    100000,北京市\n"
     "The first line may be the header code,name. Blank lines are skipped; a\n"
     "byte order mark and CR LF line ends are accepted. Names cannot contain\n"
-    "commas (there is no quoting) and each code may appear once.\n"
+    "commas (there is no quoting). A code listed again is kept, in order, with\n"
+    "a warning: the lookup finds the first.\n"
+    "\n"
+    "The catalog of the database dates its objects 2000-01-01, or the time\n"
+    "SOURCE_DATE_EPOCH gives (seconds since 1970), so a list always gives the\n"
+    "same file.\n"
     "\n"
     "Errors are reported as FILE:LINE: message; the exit status is then 1\n"
     "(2 for a wrong command line).\n";
@@ -58,11 +62,23 @@ int runWrite(const QStringList &args)
     QTextStream err(stderr);
     QList<region::RegionRow> regions;
     QString error;
-    if (!region::readRegionsCsv(args[0], &regions, &error)) {
+    QStringList warnings;
+    if (!region::readRegionsCsv(args[0], &regions, &error, &warnings)) {
         err << error << '\n';
         return 1;
     }
-    if (!region::writeDatabaseFile(args[1], region::regionDatabase(regions), &error)) {
+    for (const QString &warning : warnings)
+        err << warning << '\n';
+    jet::DatabaseSpec database = region::regionDatabase(regions);
+    if (qEnvironmentVariableIsSet("SOURCE_DATE_EPOCH")) {
+        bool ok = false;
+        database.created = qEnvironmentVariable("SOURCE_DATE_EPOCH").toLongLong(&ok);
+        if (!ok || database.created < 0) {
+            err << "regiondb: SOURCE_DATE_EPOCH is not a number of seconds\n";
+            return 1;
+        }
+    }
+    if (!jet::writeDatabaseFile(args[1], database, &error)) {
         err << args[1] << ": cannot write: " << error << '\n';
         return 1;
     }

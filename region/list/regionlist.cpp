@@ -7,12 +7,9 @@
 namespace region {
 namespace {
 
-constexpr int codeLength = 6;
-constexpr int maxNameLength = 255; // the name column's size
-
 bool isCode(const QString &s)
 {
-    if (s.size() != codeLength)
+    if (s.size() != regionCodeLength)
         return false;
     for (QChar c : s) {
         if (c < u'0' || c > u'9')
@@ -25,8 +22,8 @@ QString nameProblem(const QString &name)
 {
     if (name.isEmpty())
         return QStringLiteral("empty name");
-    if (name.size() > maxNameLength)
-        return QStringLiteral("name longer than %1 characters").arg(maxNameLength);
+    if (name.size() > maxRegionNameLength)
+        return QStringLiteral("name longer than %1 characters").arg(maxRegionNameLength);
     for (QChar c : name) {
         if (c.category() == QChar::Other_Control || c == QChar(0xfeff))
             return QStringLiteral("name contains control character U+%1")
@@ -37,7 +34,8 @@ QString nameProblem(const QString &name)
 
 } // namespace
 
-bool readRegionsCsv(const QString &path, QList<RegionRow> *rows, QString *error)
+bool readRegionsCsv(const QString &path, QList<RegionRow> *rows, QString *error,
+                    QStringList *warnings)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -83,25 +81,22 @@ bool readRegionsCsv(const QString &path, QList<RegionRow> *rows, QString *error)
             return fail(QStringLiteral("code \"%1\" is not six digits").arg(code));
         if (const QString problem = nameProblem(name); !problem.isEmpty())
             return fail(problem);
-        if (const auto it = firstLine.constFind(code); it != firstLine.cend())
-            return fail(QStringLiteral("duplicate code %1 (first on line %2)").arg(code).arg(*it));
-        firstLine.insert(code, lineNo);
+        if (const auto it = firstLine.constFind(code); it != firstLine.cend()) {
+            if (warnings) {
+                warnings->append(
+                    QStringLiteral("%1:%2: duplicate code %3 (first on line %4); the lookup "
+                                   "finds the first")
+                        .arg(path)
+                        .arg(lineNo)
+                        .arg(code)
+                        .arg(*it));
+            }
+        } else {
+            firstLine.insert(code, lineNo);
+        }
         rows->append({code, name});
     }
     return true;
-}
-
-DatabaseSpec regionDatabase(const QList<RegionRow> &rows)
-{
-    TableSpec city{QStringLiteral("city"),
-                   {{QStringLiteral("code"), codeLength}, {QStringLiteral("name"), maxNameLength}},
-                   {}};
-    city.rows.reserve(rows.size());
-    for (const RegionRow &r : rows)
-        city.rows.append({r.code, r.name});
-    DatabaseSpec database;
-    database.tables.append(city);
-    return database;
 }
 
 } // namespace region
