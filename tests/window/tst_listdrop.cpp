@@ -22,11 +22,11 @@ const QString kNotice = QStringLiteral("█ 查询完毕！如需显示详细资
 
 bool writeCityTable(const QString &path)
 {
-    region::TableSpec city{QStringLiteral("city"), {{QStringLiteral("code"), 6}, {QStringLiteral("name"), 50}}, {}};
+    jet::TableSpec city{QStringLiteral("city"), {{QStringLiteral("code"), 6}, {QStringLiteral("name"), 50}}, {}};
     city.rows = {{"110000", "北京市"}, {"110100", "市辖区"}, {"110105", "朝阳区"}};
-    region::DatabaseSpec database;
+    jet::DatabaseSpec database;
     database.tables = {city};
-    return region::writeDatabaseFile(path, database);
+    return jet::writeDatabaseFile(path, database);
 }
 
 // One number per verdict the fixture database can tell apart.
