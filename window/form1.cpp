@@ -2,6 +2,7 @@
 
 #include "classickeys.h"
 #include "controltable.h"
+#include "listdrop.h"
 #include "pasteastyping.h"
 #include "quvexa_config.h"
 #include "regionlookup.h"
@@ -77,6 +78,7 @@ Form1::Form1(const QString &programDirectory, QWidget *parent)
     createControls();
     connect(qApp, &QApplication::focusChanged, this, &Form1::onFocusChanged);
     Load();
+    new window::ListDrop(this, State, DbFile); // a list dropped on the card; owned by the window
 }
 
 Form1::~Form1() = default;

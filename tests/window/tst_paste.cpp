@@ -195,14 +195,15 @@ void TestPaste::dropIsTyping()
 }
 
 // A file dragged onto the box is no text for it, whatever digits its name
-// holds: the box refuses the drag and leaves it to the window.
+// holds: the box refuses the drag and leaves it to the window, which takes
+// only lists (tst_listdrop.cpp), not a picture.
 void TestPaste::filesAreNotText()
 {
     FormHarness h;
     QVERIFY(h.ready());
     QMimeData data;
-    data.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/110105491231002.csv"))});
-    data.setText(QStringLiteral("/tmp/110105491231002.csv"));
+    data.setUrls({QUrl::fromLocalFile(QStringLiteral("/tmp/110105491231002.png"))});
+    data.setText(QStringLiteral("/tmp/110105491231002.png"));
     const QPoint at(5, h.oldNo()->height() / 2);
     QDragEnterEvent enter(at, Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(h.oldNo(), &enter);

@@ -1,0 +1,456 @@
+// A list dropped on the window: drag events as the window system delivers
+// them, the progress dialog, the save question and the summary answered here,
+// the saved file, and number entry and the query going on while a list runs.
+
+#include "formharness.h"
+#include "listdrop.h"
+#include "mdbwriter.h"
+
+#include <QDir>
+#include <QDragEnterEvent>
+#include <QMimeData>
+#include <QProgressDialog>
+#include <QSignalSpy>
+#include <QThread>
+#include <QWindow>
+#include <atomic>
+
+namespace {
+
+const QString kNotice = QStringLiteral("█ 查询完毕！如需显示详细资料，请咨询QQ客服：")
+                        + QStringLiteral(QUVEXA_SUPPORT_NUMBER) + QStringLiteral(" █");
+
+bool writeCityTable(const QString &path)
+{
+    jet::TableSpec city{QStringLiteral("city"), {{QStringLiteral("code"), 6}, {QStringLiteral("name"), 50}}, {}};
+    city.rows = {{"110000", "北京市"}, {"110100", "市辖区"}, {"110105", "朝阳区"}};
+    jet::DatabaseSpec database;
+    database.tables = {city};
+    return jet::writeDatabaseFile(path, database);
+}
+
+// One number per verdict the fixture database can tell apart.
+QString unknownRegion() { return QStringLiteral("12345619800101001") + identity::IdJY(QStringLiteral("12345619800101001")); }
+
+struct Row {
+    QString number;
+    QString verdict;
+};
+
+QList<Row> listRows()
+{
+    return {{"11010519491231002X", "有效"},
+            {"110105491231002", "有效（15位已升级）"},
+            {"110105194912310021", "校验码错误"},
+            {unknownRegion(), "地区代码未知"},
+            {"1101051949123", "位数错误"}};
+}
+
+bool writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    return f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size();
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+// The rows of a CSV file the check wrote: no quoted fields in these fixtures.
+QList<QStringList> csvRows(const QString &path)
+{
+    QString text = QString::fromUtf8(readFile(path));
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    QList<QStringList> rows;
+    for (const QString &line : text.split(QStringLiteral("\r\n")).join(u'\n').split(u'\n', Qt::SkipEmptyParts))
+        rows << line.split(u',');
+    return rows;
+}
+
+// Holds the worker before the real check until the test opens it or the run
+// is cancelled, so that the test acts while a list is known to run.
+struct Gate {
+    std::atomic_bool open{false};
+
+    void pass(const std::atomic_bool *cancel) const
+    {
+        while (!open && !*cancel)
+            QThread::msleep(1);
+    }
+};
+
+// The form with its region database, its drop handler and the two dialog
+// seams answered: the save question with `saveAnswer` (a path relative to
+// the list's folder, or empty to decline), the summary recorded.
+struct DropHarness : FormHarness {
+    QTemporaryDir lists;
+    window::ListDrop *drop = nullptr;
+    QStringList proposed;
+    QString saveAnswer = QStringLiteral("roster-核验结果.csv");
+    QList<listcheck::Summary> summaries;
+    QStringList savedFiles;
+    Gate gate;
+
+    DropHarness()
+    {
+        drop = form->findChild<window::ListDrop *>();
+        drop->setSaveQuestion([this](const QString &path) {
+            proposed << path;
+            return saveAnswer.isEmpty() ? QString() : lists.filePath(saveAnswer);
+        });
+        drop->setSummary([this](const listcheck::Summary &summary, const QString &saved) {
+            summaries << summary;
+            savedFiles << saved;
+        });
+    }
+
+    ~DropHarness() { gate.open = true; }
+
+    bool ready() { return FormHarness::ready() && lists.isValid() && drop && writeCityTable(databasePath()); }
+
+    // The check holds after reporting half of the list read, 7 rows, until
+    // the gate opens.
+    void holdRuns()
+    {
+        drop->setCheck([this](const QString &input, const QString &output, const listcheck::RunOptions &options,
+                              listcheck::Summary *summary,
+                              const std::function<void(const listcheck::Progress &)> &progress,
+                              const std::atomic_bool *cancel, QString *error) {
+            progress({500, 1000, 7});
+            gate.pass(cancel);
+            return listcheck::checkList(input, output, options, summary, progress, cancel, error);
+        });
+    }
+
+    void emptyOldNo() const
+    {
+        clickInto(oldNo());
+        QTest::keyClick(oldNo(), Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClick(oldNo(), Qt::Key_Backspace);
+    }
+
+    QString list(const QString &name) const { return lists.filePath(name); }
+
+    QString writeRoster(const QString &name = QStringLiteral("roster.csv")) const
+    {
+        QByteArray csv = "姓名,身份证号码\n";
+        int i = 0;
+        for (const Row &row : listRows())
+            csv += "某" + QByteArray::number(++i) + "," + row.number.toUtf8() + "\n";
+        return writeFile(list(name), csv) ? list(name) : QString();
+    }
+
+    // The files in the list folder, in code point order.
+    QStringList listFolder() const
+    {
+        QStringList names = QDir(lists.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot);
+        names.sort();
+        return names;
+    }
+
+    // The user clicks the card to bring it back to the front, should the
+    // window system have made the progress dialog the active window.
+    bool activateForm() const
+    {
+        form->windowHandle()->requestActivate();
+        return QTest::qWaitFor([this] { return QApplication::activeWindow() == form.get(); });
+    }
+
+    QProgressDialog *progress() const { return form->findChild<QProgressDialog *>(); }
+
+    // Sends a drag carrying `mime` to `target` as the window system does:
+    // enter, then the drop when the enter was accepted. Returns whether the
+    // drop was accepted; false when the enter was refused.
+    static bool dragAndDrop(QWidget *target, QMimeData *mime)
+    {
+        const QPoint at(target->width() / 2, target->height() / 2);
+        QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction | Qt::LinkAction, mime, Qt::LeftButton, {});
+        QApplication::sendEvent(target, &enter);
+        if (!enter.isAccepted())
+            return false;
+        QDropEvent drop(QPointF(at), enter.dropAction(), mime, Qt::LeftButton, {});
+        QApplication::sendEvent(target, &drop);
+        return drop.isAccepted();
+    }
+
+    bool dropFiles(const QStringList &paths, QWidget *target = nullptr) const
+    {
+        QMimeData mime;
+        QList<QUrl> urls;
+        for (const QString &path : paths)
+            urls << QUrl::fromLocalFile(path);
+        mime.setUrls(urls);
+        return dragAndDrop(target ? target : form.get(), &mime);
+    }
+
+    bool waitForEnd() const
+    {
+        QSignalSpy ended(drop, &window::ListDrop::runEnded);
+        return !drop->isRunning() || ended.wait(30000);
+    }
+};
+
+} // namespace
+
+class TestListDrop : public QObject
+{
+    Q_OBJECT
+
+private slots:
+    void refusedDrags_data();
+    void refusedDrags();
+    void checkAndSave_data();
+    void checkAndSave();
+    void outcomes_data();
+    void outcomes();
+    void entryAndQueryWhileAListRuns();
+    void closingTheWindowCancels();
+};
+
+void TestListDrop::refusedDrags_data()
+{
+    QTest::addColumn<QStringList>("files"); // names in the list folder; "!text" carries text, not files
+    QTest::addColumn<QString>("target");
+    QTest::addColumn<bool>("accepted");
+
+    QTest::newRow("csv") << QStringList{"a.csv"} << "Form1" << true;
+    QTest::newRow("TXT, any case") << QStringList{"a.TXT"} << "Form1" << true;
+    QTest::newRow("csv over the number box") << QStringList{"a.csv"} << "OldNo" << true;
+    QTest::newRow("csv over the status line") << QStringList{"a.csv"} << "State" << true;
+    QTest::newRow("spreadsheet") << QStringList{"a.xlsx"} << "Form1" << false;
+    QTest::newRow("no suffix") << QStringList{"csv"} << "Form1" << false;
+    QTest::newRow("two lists") << QStringList{"a.csv", "b.csv"} << "Form1" << false;
+    QTest::newRow("text, not a file") << QStringList{"!text"} << "Form1" << false;
+    QTest::newRow("text over the number box, as before") << QStringList{"!text"} << "OldNo" << true;
+}
+
+// A drag is taken only when it carries one list file, wherever on the card it
+// is; anything else is refused, or left to the control under it as before.
+void TestListDrop::refusedDrags()
+{
+    QFETCH(QStringList, files);
+    QFETCH(QString, target);
+    QFETCH(bool, accepted);
+
+    DropHarness h;
+    QVERIFY(h.ready());
+    QWidget *over = target == u"Form1" ? h.form.get() : h.widget(target.toLatin1().constData());
+    QVERIFY(over);
+    QMimeData mime;
+    if (files == QStringList{"!text"}) {
+        mime.setText(QStringLiteral("11010519491231002X"));
+    } else {
+        QList<QUrl> urls;
+        for (const QString &name : files)
+            urls << QUrl::fromLocalFile(h.list(name));
+        mime.setUrls(urls);
+    }
+    const QPoint at(over->width() / 2, over->height() / 2);
+    QDragEnterEvent enter(at, Qt::CopyAction | Qt::MoveAction, &mime, Qt::LeftButton, {});
+    QApplication::sendEvent(over, &enter);
+    QCOMPARE(enter.isAccepted(), accepted);
+    if (accepted && !files.startsWith(QStringLiteral("!")))
+        QCOMPARE(enter.dropAction(), Qt::CopyAction); // the list file stays where it is
+    QVERIFY(!h.drop->isRunning());
+
+    if (!accepted) {
+        QVERIFY(!DropHarness::dragAndDrop(over, &mime));
+        QVERIFY(!h.drop->isRunning());
+        QVERIFY(!h.progress());
+        QCOMPARE(h.status(), QString());
+    }
+}
+
+void TestListDrop::checkAndSave_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("header");
+
+    QTest::newRow("csv with header") << "roster.csv" << true;
+    QTest::newRow("plain lines") << "roster.txt" << false;
+}
+
+void TestListDrop::checkAndSave()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, header);
+
+    DropHarness h;
+    QVERIFY(h.ready());
+    const QList<Row> rows = listRows();
+    if (header) {
+        QVERIFY(!h.writeRoster(name).isEmpty());
+    } else {
+        QByteArray lines;
+        for (const Row &row : rows)
+            lines += row.number.toUtf8() + "\r\n";
+        QVERIFY(writeFile(h.list(name), lines));
+    }
+    const QByteArray input = readFile(h.list(name));
+
+    QVERIFY(h.dropFiles({h.list(name)}));
+    QVERIFY(h.drop->isRunning());
+    QVERIFY(h.progress());
+    QVERIFY(h.progress()->isVisible());
+    QVERIFY(h.waitForEnd());
+
+    QCOMPARE(h.proposed, QStringList{h.list(QStringLiteral("roster-核验结果.csv"))});
+    QCOMPARE(h.status(), QStringLiteral("已核验 5 行，结果已保存"));
+    QVERIFY(!h.progress());
+    QCOMPARE(readFile(h.list(name)), input);
+    QStringList folder{name, QStringLiteral("roster-核验结果.csv")};
+    folder.sort();
+    QCOMPARE(h.listFolder(), folder);
+
+    const QList<QStringList> saved = csvRows(h.list(QStringLiteral("roster-核验结果.csv")));
+    QCOMPARE(saved.size(), rows.size() + (header ? 1 : 0));
+    const int inputColumns = header ? 2 : 1;
+    if (header) {
+        QCOMPARE(saved.first().mid(0, 2), (QStringList{"姓名", "身份证号码"}));
+        QCOMPARE(saved.first().value(inputColumns + 1), QStringLiteral("核验结果"));
+    }
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const QStringList &row = saved.at(i + (header ? 1 : 0));
+        QCOMPARE(row.value(inputColumns - 1), rows.at(i).number);
+        QCOMPARE(row.value(inputColumns + 1), rows.at(i).verdict);
+    }
+    // The region names come from the window's own database.
+    QCOMPARE(saved.at(header ? 1 : 0).mid(inputColumns + 2, 3), (QStringList{"北京市", "市辖区", "朝阳区"}));
+
+    QCOMPARE(h.savedFiles, QStringList{h.list(QStringLiteral("roster-核验结果.csv"))});
+    QCOMPARE(h.summaries.size(), 1);
+    const listcheck::Summary &summary = h.summaries.first();
+    QCOMPARE(summary.rows, qint64(rows.size()));
+    qint64 total = 0;
+    for (const auto &[verdict, count] : summary.counts) {
+        const auto expected = std::count_if(rows.begin(), rows.end(), [&](const Row &r) { return r.verdict == verdict; });
+        QCOMPARE(count, qint64(expected));
+        total += count;
+    }
+    QCOMPARE(total, qint64(rows.size()));
+}
+
+void TestListDrop::outcomes_data()
+{
+    QTest::addColumn<bool>("database");
+    QTest::addColumn<QString>("dropped");    // the file dropped, in the list folder
+    QTest::addColumn<QString>("saveAnswer"); // relative to the list folder; empty declines
+    QTest::addColumn<bool>("cancel");
+    QTest::addColumn<QString>("status");     // the status line, or its start when it ends in "…"
+    QTest::addColumn<QStringList>("folder"); // the list folder afterwards
+
+    const QStringList onlyInput{"roster.csv"};
+    QTest::newRow("cancelled") << true << "roster.csv" << "roster-核验结果.csv" << true << "核验已取消，未写入文件"
+                               << onlyInput;
+    QTest::newRow("save declined") << true << "roster.csv" << "" << false << "已核验 5 行，结果未保存" << onlyInput;
+    QTest::newRow("save onto the list") << true << "roster.csv" << "roster.csv" << false
+                                        << "不能覆盖原名单 roster.csv，结果未保存" << onlyInput;
+    QTest::newRow("save into a missing folder") << true << "roster.csv" << "nowhere/out.csv" << false << "无法保存 out.csv：…"
+                                                << onlyInput;
+    QTest::newRow("list gone before the drop") << true << "gone.csv" << "gone-核验结果.csv" << false
+                                               << "无法核验 gone.csv：…" << onlyInput;
+    QTest::newRow("no region database") << false << "roster.csv" << "roster-核验结果.csv" << false
+                                        << "无法核验 roster.csv：sfzq6.mdb：…" << onlyInput;
+}
+
+// Every way a run can end without a saved result: the status line says so,
+// and the list's folder holds what it held before.
+void TestListDrop::outcomes()
+{
+    QFETCH(bool, database);
+    QFETCH(QString, dropped);
+    QFETCH(QString, saveAnswer);
+    QFETCH(bool, cancel);
+    QFETCH(QString, status);
+    QFETCH(QStringList, folder);
+
+    DropHarness h;
+    QVERIFY(h.ready());
+    QVERIFY(!h.writeRoster().isEmpty());
+    if (!database)
+        QVERIFY(QFile::remove(h.databasePath()));
+    const QByteArray input = readFile(h.list(QStringLiteral("roster.csv")));
+    h.saveAnswer = saveAnswer;
+    h.holdRuns();
+
+    QVERIFY(h.dropFiles({h.list(dropped)}));
+    QVERIFY(h.progress());
+    if (cancel) {
+        QPushButton *button = h.progress()->findChild<QPushButton *>();
+        QVERIFY(button);
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    h.gate.open = true;
+    QVERIFY(h.waitForEnd());
+
+    // The check's own words follow the file it names; no folder is shown.
+    if (status.endsWith(u'…'))
+        QVERIFY2(h.status().startsWith(status.chopped(1)) && h.status().size() > status.size()
+                     && !h.status().contains(h.lists.path()) && !h.status().contains(h.dir.path()),
+                 qPrintable(h.status()));
+    else
+        QCOMPARE(h.status(), status);
+    QCOMPARE(h.listFolder(), folder);
+    QCOMPARE(readFile(h.list(QStringLiteral("roster.csv"))), input);
+    QVERIFY(h.summaries.isEmpty());
+    QCOMPARE(h.proposed.size(), cancel || status.startsWith(QStringLiteral("无法核验")) ? 0 : 1);
+    QVERIFY(!h.progress());
+}
+
+// While a list runs the card works as ever: typing, leaving the box, the
+// query and its status line; a second list is refused. The outcome of the
+// run then takes the status line, and the card goes on working.
+void TestListDrop::entryAndQueryWhileAListRuns()
+{
+    DropHarness h;
+    QVERIFY(h.ready());
+    QVERIFY(!h.writeRoster().isEmpty());
+    QVERIFY(!h.writeRoster(QStringLiteral("second.csv")).isEmpty());
+    h.holdRuns();
+
+    QVERIFY(h.dropFiles({h.list(QStringLiteral("roster.csv"))}));
+    QProgressDialog *progress = h.progress();
+    QVERIFY(progress);
+    QTRY_COMPARE(progress->value(), 500);
+    QVERIFY(progress->labelText().contains(QStringLiteral("7 行")));
+
+    QVERIFY(h.activateForm());
+    h.typeAndQuery(QStringLiteral("110105491231002"));
+    QCOMPARE(h.newNo()->text(), QStringLiteral("11010519491231002X"));
+    QCOMPARE(h.results(), (QStringList{"北京市", "市辖区", "朝阳区", "1949年12月31日", "女", kNotice}));
+    QVERIFY(!h.dropFiles({h.list(QStringLiteral("second.csv"))}));
+    QVERIFY(!h.dropFiles({h.list(QStringLiteral("second.csv"))}, h.oldNo()));
+    QVERIFY(h.drop->isRunning());
+
+    h.gate.open = true;
+    QVERIFY(h.waitForEnd());
+    QCOMPARE(h.status(), QStringLiteral("已核验 5 行，结果已保存"));
+    QVERIFY(!QFile::exists(h.list(QStringLiteral("second-核验结果.csv"))));
+
+    QVERIFY(h.activateForm());
+    h.emptyOldNo();
+    h.typeAndQuery(QStringLiteral("11010519491231002X"));
+    QCOMPARE(h.results(), (QStringList{"北京市", "市辖区", "朝阳区", "1949年12月31日", "女", kNotice}));
+    h.emptyOldNo();
+    h.enter(QStringLiteral("110105194912310021"));
+    QCOMPARE(h.status(), QStringLiteral("身份证号码输入有误,请改正"));
+}
+
+// Closing the window stops a running list; nothing is written.
+void TestListDrop::closingTheWindowCancels()
+{
+    DropHarness h;
+    QVERIFY(h.ready());
+    QVERIFY(!h.writeRoster().isEmpty());
+    h.holdRuns();
+    QVERIFY(h.dropFiles({h.list(QStringLiteral("roster.csv"))}));
+    h.form.reset();
+    QCOMPARE(h.listFolder(), QStringList{"roster.csv"});
+    QVERIFY(h.summaries.isEmpty());
+}
+
+QTEST_MAIN(TestListDrop)
+#include "tst_listdrop.moc"
