@@ -5,6 +5,10 @@
 #include <array>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace identity {
 namespace {
 
@@ -87,6 +91,92 @@ int digits(const char *s, int n)
     return value;
 }
 
+constexpr std::array<std::uint8_t, 13> kDaysInMonth = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+
+// The weighted sum of the first 17 characters of s when they are all ASCII
+// digits, else -1. Sixteen of them are looked at together.
+int weightedDigitSum(const char *s)
+{
+#if defined(__SSE2__)
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i *>(s));
+    const __m128i values = _mm_sub_epi8(bytes, _mm_set1_epi8('0'));
+    // Unsigned: a byte below '0' wraps to a large value.
+    const __m128i inRange = _mm_cmpeq_epi8(_mm_min_epu8(values, _mm_set1_epi8(9)), values);
+    const unsigned d16 = static_cast<unsigned char>(s[16]) - unsigned('0');
+    if (_mm_movemask_epi8(inRange) != 0xFFFF || d16 > 9)
+        return -1;
+    const __m128i zero = _mm_setzero_si128();
+    const __m128i low = _mm_madd_epi16(_mm_unpacklo_epi8(values, zero), _mm_setr_epi16(7, 9, 10, 5, 8, 4, 2, 1));
+    const __m128i high = _mm_madd_epi16(_mm_unpackhi_epi8(values, zero), _mm_setr_epi16(6, 3, 7, 9, 10, 5, 8, 4));
+    __m128i sum = _mm_add_epi32(low, high);
+    sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, _MM_SHUFFLE(1, 0, 3, 2)));
+    sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, _MM_SHUFFLE(2, 3, 0, 1)));
+    return _mm_cvtsi128_si32(sum) + static_cast<int>(d16) * 2;
+#else
+    int sum = 0;
+    for (std::size_t i = 0; i < 17; ++i) {
+        const unsigned d = static_cast<unsigned char>(s[i]) - unsigned('0');
+        if (d > 9)
+            return -1;
+        sum += static_cast<int>(d) * kWeights[i];
+    }
+    return sum;
+#endif
+}
+
+// The date part of a number (positions 7-14, all digits) as yyyymmdd when
+// it is a calendar day, else 0. The same answer as isCalendarDay.
+std::uint32_t calendarDate(const char *number)
+{
+    const int year = digits(number + 6, 4);
+    const int month = digits(number + 10, 2);
+    const int day = digits(number + 12, 2);
+    if (year < 1 || month < 1 || month > 12 || day < 1)
+        return 0;
+    if (day > kDaysInMonth[static_cast<std::size_t>(month)]) {
+        const bool leap = (year % 4 == 0 && year % 100 != 0) || year % 400 == 0;
+        if (!(month == 2 && day == 29 && leap))
+            return 0;
+    }
+    return static_cast<std::uint32_t>(year * 10000 + month * 100 + day);
+}
+
+// The usual case: exactly 17 ASCII digits and a digit, X or x. No blank to
+// trim, nothing to convert, not a spreadsheet form and the right length, so
+// the verdict is the one the full path gives from the check character on.
+bool deepCheckPlain18(const char *text, std::uint32_t today, const CountyCodes *counties, DeepResult &r)
+{
+    const int sum = weightedDigitSum(text);
+    const char last = text[17];
+    if (sum < 0 || !(isDigit(last) || last == 'X' || last == 'x'))
+        return false;
+    std::memcpy(r.number, text, 17);
+    const char check = kCheckCharacters[static_cast<std::size_t>(sum % 11)];
+    r.number[17] = check;
+    if (last != check) {
+        if (last == 'x' && check == 'X') {
+            r.verdict = Verdict::LowercaseX;
+        } else {
+            r.verdict = Verdict::BadCheck;
+            r.expectedCheck = check;
+            return true;
+        }
+    }
+    r.hasNumber = true;
+    r.birthDate = calendarDate(r.number);
+    if (r.verdict == Verdict::LowercaseX)
+        return true;
+    if (r.birthDate == 0)
+        r.verdict = Verdict::BadDate;
+    else if (today != 0 && r.birthDate > today)
+        r.verdict = Verdict::FutureDate;
+    else if (counties && !counties->hasCounty(r.countyCode()))
+        r.verdict = Verdict::UnknownRegion;
+    else
+        r.verdict = Verdict::Valid;
+    return true;
+}
+
 } // namespace
 
 std::uint32_t packedDate(const QDate &date)
@@ -99,6 +189,8 @@ std::uint32_t packedDate(const QDate &date)
 DeepResult deepCheck(std::string_view utf8, std::uint32_t today, const CountyCodes *counties)
 {
     DeepResult r;
+    if (utf8.size() == 18 && deepCheckPlain18(utf8.data(), today, counties, r))
+        return r;
     auto p = reinterpret_cast<const uchar8 *>(utf8.data());
     std::size_t n = utf8.size();
 
