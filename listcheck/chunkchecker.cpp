@@ -7,6 +7,10 @@
 #include <cstring>
 #include <string_view>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace listcheck {
 
 using identity::DeepResult;
@@ -208,6 +212,11 @@ void checkChunk(const char *data, std::size_t size, const CheckContext &cx, Chun
     const std::string_view lineEnd(cx.layout.lineEnd.constData(), static_cast<std::size_t>(cx.layout.lineEnd.size()));
 
     const std::uint64_t delimiters = kOnes * static_cast<uchar8>(delimiter);
+#if defined(__SSE2__)
+    // Without a delimiter, the newline stands in for it.
+    const __m128i delimiterBytes = _mm_set1_epi8(delimiter ? delimiter : '\n');
+    const __m128i newlineBytes = _mm_set1_epi8('\n');
+#endif
     std::array<std::uint8_t, 256> classes{};
     for (std::size_t b = 0x80; b < 0x100; ++b)
         classes[b] = kHigh;
@@ -260,9 +269,24 @@ void checkChunk(const char *data, std::size_t size, const CheckContext &cx, Chun
             }
             const uchar8 *const s = p;
             while (p < end) {
+                bool located = false; // p is at a special byte
+#if defined(__SSE2__)
+                // Sixteen bytes at a time while none of them is special.
+                if (end - p >= 16) {
+                    const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+                    const __m128i hit = _mm_or_si128(_mm_cmpeq_epi8(x, delimiterBytes), _mm_cmpeq_epi8(x, newlineBytes));
+                    const unsigned special = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(hit, x)));
+                    if (special == 0) {
+                        p += 16;
+                        continue;
+                    }
+                    p += std::countr_zero(special);
+                    located = true;
+                }
+#endif
                 if constexpr (std::endian::native == std::endian::little) {
                     // Eight bytes at a time while none of them is special.
-                    if (end - p >= 8) {
+                    if (!located && end - p >= 8) {
                         std::uint64_t w;
                         std::memcpy(&w, p, 8);
                         const std::uint64_t special = zeroBytes(w ^ delimiters) | zeroBytes(w ^ kNewlines) | (w & kHighBits);
