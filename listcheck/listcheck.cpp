@@ -35,8 +35,11 @@ namespace {
 constexpr std::size_t kMaxChunkTarget = 512 * 1024;
 constexpr std::size_t kMinChunkTarget = 64 * 1024;
 constexpr std::size_t kInFlightBytes = 24 << 20;
-// Read ahead of the cut, so a quoted field that crosses it can be judged.
+// Read ahead of the cut, so a quoted field that crosses it can be judged
+// (when a quote is open at the cut, the splitter asks for more).
 constexpr std::size_t kLookahead = 2 * kQuotedFieldLimit;
+// Read past the cut at first: enough for the row the cut falls in.
+constexpr std::size_t kRowSlack = 4096;
 // A row that has not ended after this many bytes is cut there.
 constexpr std::size_t kMaxChunk = 16 << 20;
 // Enough to find the encoding, the delimiter and the column.
@@ -271,7 +274,9 @@ bool Run::fill(Bytes &buffer, std::size_t want)
 {
     while (!m_eof && buffer.size < want) {
         buffer.reserve(want);
-        const qint64 n = m_in.read(buffer.data.get() + buffer.size, static_cast<qint64>(buffer.capacity - buffer.size));
+        // No more than wanted: what is read past the cut is copied over
+        // to the next chunk's buffer.
+        const qint64 n = m_in.read(buffer.data.get() + buffer.size, static_cast<qint64>(want - buffer.size));
         if (n < 0)
             return fail(QStringLiteral("%1: %2").arg(displayName(m_inputName), m_in.errorString()));
         if (n == 0)
@@ -505,7 +510,7 @@ bool Run::exec()
             ok = false;
             break;
         }
-        if (!fill(buffer, chunkTarget + kLookahead)) {
+        if (!fill(buffer, chunkTarget + kRowSlack)) {
             ok = false;
             break;
         }
