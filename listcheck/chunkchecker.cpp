@@ -297,7 +297,9 @@ void checkChunk(const char *data, std::size_t size, const CheckContext &cx, Chun
                         p += std::countr_zero(special) / 8;
                     }
                 }
-                const std::uint8_t k = classes[*p];
+                // A byte the sixteen-byte test found ends the field unless
+                // it is the lead of a multi-byte character.
+                const std::uint8_t k = located ? std::uint8_t{*p >= 0x80 ? kHigh : kDelimiter} : classes[*p];
                 if (k == kPlain) {
                     ++p;
                 } else if (k == kHigh) {
