@@ -34,6 +34,26 @@ std::optional<QByteArray> readFileSnapshot(const QString &path)
 
 #else
 
+namespace {
+// Closes the descriptor on every path, also when the buffer for the file
+// cannot be allocated (the window catches that and answers without names).
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    ~Descriptor()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Descriptor(const Descriptor &) = delete;
+    Descriptor &operator=(const Descriptor &) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+} // namespace
+
 // Opened without blocking and checked on the open descriptor, so a file
 // swapped for a FIFO between a check and the open cannot block the read.
 std::optional<QByteArray> readFileSnapshot(const QString &path)
@@ -41,7 +61,8 @@ std::optional<QByteArray> readFileSnapshot(const QString &path)
     if (path.isEmpty())
         return std::nullopt;
     const QByteArray native = QFile::encodeName(path);
-    const int fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    const Descriptor file(::open(native.constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY));
+    const int fd = file.get();
     if (fd < 0)
         return std::nullopt;
     std::optional<QByteArray> result;
@@ -60,7 +81,6 @@ std::optional<QByteArray> readFileSnapshot(const QString &path)
         bytes.truncate(got);  // shrank while being read: the checks judge what we got
         result = std::move(bytes);
     }
-    ::close(fd);
     return result;
 }
 

@@ -14,9 +14,9 @@ shift 5
 # TOOL, or TOOL:beside for a tool installed beside the database with a link
 # in /usr/bin.
 tools=() beside=()
-for spec in "$@"; do
-  tools+=("${spec%%:*}")
-  [ "${spec#*:}" = beside ] && beside+=("${spec%%:*}")
+for entry in "$@"; do
+  tools+=("${entry%%:*}")
+  [ "${entry#*:}" = beside ] && beside+=("${entry%%:*}")
 done
 
 arch=$(dpkg --print-architecture)

@@ -117,11 +117,11 @@ class QueryDriverPlugin : public QGenericPlugin
 public:
     // Called while the application object is built; the driver lives until
     // the application deletes its generic plugin objects.
-    QObject *create(const QString &key, const QString &specification) override
+    QObject *create(const QString &key, const QString &parameters) override
     {
         if (key != QLatin1String("quvexaquerydriver"))
             return nullptr;
-        return new QueryDriver(specification);
+        return new QueryDriver(parameters);
     }
 };
 

@@ -5,6 +5,8 @@
 #include "formharness.h"
 #include "mdbwriter.h"
 
+#include <QDir>
+
 #include <new>
 #ifdef Q_OS_LINUX
 #include <sys/resource.h>
@@ -254,6 +256,12 @@ void TestQuery::memoryRunningOut()
     file.close();
     h.clickInto(h.oldNo());
     QTest::keyClicks(h.oldNo(), QStringLiteral("110105491231002"));
+    const auto openDescriptors = [] {
+        return QDir(QStringLiteral("/proc/self/fd"))
+            .entryList(QDir::AllEntries | QDir::System | QDir::NoDotAndDotDot)
+            .size();
+    };
+    const qsizetype descriptorsBefore = openDescriptors();
     {
         AddressSpaceLimit limit(rlim_t(32) << 20);
         QVERIFY(limit.active());
@@ -270,6 +278,8 @@ void TestQuery::memoryRunningOut()
                                        QStringLiteral("女"), kNotice}));
     QCOMPARE(h.messages, QStringList{kImportData});
     QVERIFY(!h.form->holdsDatabase());
+    // The failed copy closed the file it was reading.
+    QCOMPARE(openDescriptors(), descriptorsBefore);
 #endif
 }
 
