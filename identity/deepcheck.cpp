@@ -128,9 +128,11 @@ int weightedDigitSum(const char *s)
 // it is a calendar day, else 0. The same answer as isCalendarDay.
 std::uint32_t calendarDate(const char *number)
 {
-    const int year = digits(number + 6, 4);
-    const int month = digits(number + 10, 2);
-    const int day = digits(number + 12, 2);
+    // Written out rather than as a loop: at -O2 the loop is not unrolled.
+    const auto d = [number](int i) { return number[i] - '0'; };
+    const int year = d(6) * 1000 + d(7) * 100 + d(8) * 10 + d(9);
+    const int month = d(10) * 10 + d(11);
+    const int day = d(12) * 10 + d(13);
     if (year < 1 || month < 1 || month > 12 || day < 1)
         return 0;
     if (day > kDaysInMonth[static_cast<std::size_t>(month)]) {

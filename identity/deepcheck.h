@@ -64,10 +64,8 @@ struct DeepResult {
     // Positions 1-6 of number as an integer.
     std::uint32_t countyCode() const
     {
-        std::uint32_t code = 0;
-        for (int i = 0; i < 6; ++i)
-            code = code * 10 + static_cast<std::uint32_t>(number[i] - '0');
-        return code;
+        const auto d = [this](int i) { return static_cast<std::uint32_t>(number[i] - '0'); };
+        return d(0) * 100000 + d(1) * 10000 + d(2) * 1000 + d(3) * 100 + d(4) * 10 + d(5);
     }
     bool male() const { return ((number[16] - '0') & 1) != 0; }
 };
