@@ -5,6 +5,7 @@
 
 #include "citytable.h"
 #include "corpus.h"
+#include "corpuscodes.h"
 #include "deepcheck.h"
 #include "libmdbenvironment.h"
 #include "listcheck.h"
@@ -25,14 +26,7 @@ constexpr std::int64_t kCorpusRows = 1000000;
 
 std::vector<std::uint32_t> nationalCodes()
 {
-    std::vector<std::uint32_t> codes;
-    for (const region::CityRow &row : region::readCityTable(QStringLiteral(BUNDLED_MDB)).rows) {
-        bool ok = false;
-        const uint code = row.code.toUInt(&ok);
-        if (ok && row.code.size() == 6 && code >= 100000)
-            codes.push_back(code);
-    }
-    return codes;
+    return corpus::regionCodes(region::readCityTable(QStringLiteral(BUNDLED_MDB)));
 }
 
 // The corpus, written once into a temporary directory (labels and numbers).

@@ -11,6 +11,7 @@
 
 #include "citytable.h"
 #include "corpus.h"
+#include "corpuscodes.h"
 #include "form1.h"
 #include "libmdbenvironment.h"
 #include "listdrop.h"
@@ -35,14 +36,7 @@ namespace {
 
 std::vector<std::uint32_t> nationalCodes()
 {
-    std::vector<std::uint32_t> codes;
-    for (const region::CityRow &row : region::readCityTable(QStringLiteral(BUNDLED_MDB)).rows) {
-        bool ok = false;
-        const uint code = row.code.toUInt(&ok);
-        if (ok && row.code.size() == 6 && code >= 100000)
-            codes.push_back(code);
-    }
-    return codes;
+    return corpus::regionCodes(region::readCityTable(QStringLiteral(BUNDLED_MDB)));
 }
 
 // The labelled corpus the list check's benchmarks use, rows long, written

@@ -1,6 +1,7 @@
 // gencorpus: writes a deterministic labelled list of identity numbers to
 // standard output, for the list check's benchmarks and cross-check.
 #include "corpus.h"
+#include "corpuscodes.h"
 
 #include "regiontable.h"
 #include "citytable.h"
@@ -79,13 +80,7 @@ int main(int argc, char *argv[])
         QTextStream(stderr) << "gencorpus: " << db << ": " << region::describe(table.status) << "\n";
         return 1;
     }
-    std::vector<std::uint32_t> codes;
-    for (const region::CityRow &row : table.rows) {
-        bool ok = false;
-        const uint code = row.code.toUInt(&ok);
-        if (ok && row.code.size() == 6 && code >= 100000)
-            codes.push_back(code);
-    }
+    std::vector<std::uint32_t> codes = corpus::regionCodes(table);
     if (codes.empty()) {
         QTextStream(stderr) << "gencorpus: " << db << ": no six-digit region codes\n";
         return 1;
