@@ -15,6 +15,9 @@
 //                       database beside the program (iSheng, iShi, iXian),
 //                       birth date and sex from NewNo, the completion notice
 //                       in the status line, written last
+//   a .csv or .txt file dropped on the card -> ListDrop checks the whole
+//                       list on a worker thread (listcheck), asks where to
+//                       save it and tells the outcome in the status line
 //
 // The window owns all state. The database handle (Cn) and table (Rs) exist
 // only while one lookup runs; nothing is cached between queries, so a
