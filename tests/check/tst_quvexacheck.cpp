@@ -11,7 +11,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#ifdef Q_OS_UNIX
 #include <sys/stat.h>
+#endif
 
 namespace {
 
@@ -263,6 +265,9 @@ void TestQuvexaCheck::outputIsInputRefused()
 
 void TestQuvexaCheck::outputToPipeWrittenInPlace()
 {
+#ifndef Q_OS_UNIX
+    QSKIP("needs a FIFO in the file system");
+#else
     // A pipe (like /dev/null) is written as it is, never replaced by a file.
     const QString in = writeInput(QStringLiteral("pipe-in.csv"), "身份证号\n11010519491231002X\n");
     const QString fifo = m_dir.filePath(QStringLiteral("fifo"));
@@ -278,6 +283,7 @@ void TestQuvexaCheck::outputToPipeWrittenInPlace()
     struct stat st {};
     QCOMPARE(::stat(QFile::encodeName(fifo).constData(), &st), 0);
     QVERIFY(S_ISFIFO(st.st_mode));
+#endif
 }
 
 void TestQuvexaCheck::targetUntouchedAfterFailure_data()
