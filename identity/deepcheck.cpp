@@ -83,14 +83,6 @@ char checkCharacter(const char *body)
     return kCheckCharacters[static_cast<std::size_t>(sum % 11)];
 }
 
-int digits(const char *s, int n)
-{
-    int value = 0;
-    for (int i = 0; i < n; ++i)
-        value = value * 10 + (s[i] - '0');
-    return value;
-}
-
 constexpr std::array<std::uint8_t, 13> kDaysInMonth = {0, 31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
 
 // The weighted sum of the first 17 characters of s when they are all ASCII
@@ -143,31 +135,36 @@ std::uint32_t calendarDate(const char *number)
     return static_cast<std::uint32_t>(year * 10000 + month * 100 + day);
 }
 
-// The usual case: exactly 17 ASCII digits and a digit, X or x. No blank to
-// trim, nothing to convert, not a spreadsheet form and the right length, so
-// the verdict is the one the full path gives from the check character on.
-bool deepCheckPlain18(const char *text, std::uint32_t today, const CountyCodes *counties, DeepResult &r)
+// From the check character on, for a text whose first 17 characters are
+// digits with the weighted sum `sum`: the number with its right check
+// character goes to r.number; a wrong one (other than a lower-case x for X)
+// is the final verdict, BadCheck, and false is returned.
+bool judgeCheckCharacter(const char *text, int sum, DeepResult &r)
 {
-    const int sum = weightedDigitSum(text);
-    const char last = text[17];
-    if (sum < 0 || !(isDigit(last) || last == 'X' || last == 'x'))
-        return false;
     std::memcpy(r.number, text, 17);
     const char check = kCheckCharacters[static_cast<std::size_t>(sum % 11)];
     r.number[17] = check;
-    if (last != check) {
-        if (last == 'x' && check == 'X') {
-            r.verdict = Verdict::LowercaseX;
-        } else {
-            r.verdict = Verdict::BadCheck;
-            r.expectedCheck = check;
-            return true;
-        }
+    const char last = text[17];
+    if (last == check)
+        return true;
+    if (last == 'x' && check == 'X') {
+        r.verdict = Verdict::LowercaseX;
+        return true;
     }
+    r.verdict = Verdict::BadCheck;
+    r.expectedCheck = check;
+    return false;
+}
+
+// The rest of the verdict for a number in r.number whose check character is
+// right: birth date, today and region, in that order of precedence. A
+// lower-case x keeps its verdict; its date is still given.
+void judgeDateAndRegion(bool upgraded, std::uint32_t today, const CountyCodes *counties, DeepResult &r)
+{
     r.hasNumber = true;
     r.birthDate = calendarDate(r.number);
     if (r.verdict == Verdict::LowercaseX)
-        return true;
+        return;
     if (r.birthDate == 0)
         r.verdict = Verdict::BadDate;
     else if (today != 0 && r.birthDate > today)
@@ -175,7 +172,21 @@ bool deepCheckPlain18(const char *text, std::uint32_t today, const CountyCodes *
     else if (counties && !counties->hasCounty(r.countyCode()))
         r.verdict = Verdict::UnknownRegion;
     else
-        r.verdict = Verdict::Valid;
+        r.verdict = upgraded ? Verdict::ValidUpgraded : Verdict::Valid;
+}
+
+bool isCheckPosition(char c) { return isDigit(c) || c == 'X' || c == 'x'; }
+
+// The usual case: exactly 17 ASCII digits and a digit, X or x. No blank to
+// trim, nothing to convert, not a spreadsheet form and the right length, so
+// the verdict is the one the full path gives from the check character on.
+bool deepCheckPlain18(const char *text, std::uint32_t today, const CountyCodes *counties, DeepResult &r)
+{
+    const int sum = weightedDigitSum(text);
+    if (sum < 0 || !isCheckPosition(text[17]))
+        return false;
+    if (judgeCheckCharacter(text, sum, r))
+        judgeDateAndRegion(false, today, counties, r);
     return true;
 }
 
@@ -285,51 +296,15 @@ DeepResult deepCheck(std::string_view utf8, std::uint32_t today, const CountyCod
         number[17] = checkCharacter(number);
         upgraded = true;
     } else {
-        int sum = 0;
-        for (int i = 0; i < 17; ++i) {
-            const unsigned d = static_cast<unsigned char>(text[i]) - unsigned('0');
-            if (d > 9) {
-                r.verdict = Verdict::BadCharacter;
-                return r;
-            }
-            sum += static_cast<int>(d) * kWeights[static_cast<std::size_t>(i)];
-        }
-        const char last = text[17];
-        if (!isDigit(last) && last != 'X' && last != 'x') {
+        const int sum = weightedDigitSum(text);
+        if (sum < 0 || !isCheckPosition(text[17])) {
             r.verdict = Verdict::BadCharacter;
             return r;
         }
-        std::memcpy(number, text, 17);
-        const char check = kCheckCharacters[static_cast<std::size_t>(sum % 11)];
-        number[17] = check;
-        if (last != check) {
-            if (last == 'x' && check == 'X') {
-                r.verdict = Verdict::LowercaseX;
-            } else {
-                r.verdict = Verdict::BadCheck;
-                r.expectedCheck = check;
-                return r;
-            }
-        }
+        if (!judgeCheckCharacter(text, sum, r))
+            return r;
     }
-    r.hasNumber = true;
-
-    const int year = digits(number + 6, 4);
-    const int month = digits(number + 10, 2);
-    const int day = digits(number + 12, 2);
-    const bool calendarDay = isCalendarDay(year, month, day);
-    if (calendarDay)
-        r.birthDate = static_cast<std::uint32_t>(year * 10000 + month * 100 + day);
-    if (r.verdict == Verdict::LowercaseX)
-        return r;
-    if (!calendarDay)
-        r.verdict = Verdict::BadDate;
-    else if (today != 0 && r.birthDate > today)
-        r.verdict = Verdict::FutureDate;
-    else if (counties && !counties->hasCounty(r.countyCode()))
-        r.verdict = Verdict::UnknownRegion;
-    else
-        r.verdict = upgraded ? Verdict::ValidUpgraded : Verdict::Valid;
+    judgeDateAndRegion(upgraded, today, counties, r);
     return r;
 }
 
