@@ -28,9 +28,10 @@ struct Cell {
     // Text: the text (UTF-8). Number: the value exactly as the file stores it
     // (an .xlsx's <v> text, so "1.10101199003071E+017" shows what a spreadsheet
     // kept of an 18-digit number); for an .xls, the number as a spreadsheet
-    // shows it in the General format (15 significant digits). Date: "YYYY-MM-DD", "YYYY-MM-DD HH:MM:SS" when
-    // it has a time of day, "HH:MM:SS" for a time alone. Boolean: "TRUE" or
-    // "FALSE". Error: the error text.
+    // shows it in the General format (15 significant digits). Date:
+    // "YYYY-MM-DD", "YYYY-MM-DD HH:MM:SS" when it has a time of day,
+    // "HH:MM:SS" for a time alone. Boolean: "TRUE" or "FALSE". Error: the
+    // error text.
     // From a reader, valid until its next call to next().
     std::string_view text;
 };
