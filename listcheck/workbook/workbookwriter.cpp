@@ -96,13 +96,14 @@ bool WorkbookWriter::fail(const QString &message)
     return false;
 }
 
-bool WorkbookWriter::open(const QString &target, std::string_view sheetName)
+bool WorkbookWriter::open(const QString &target, std::string_view sheetName, int inputColumns)
 {
     discard();
     m_error.clear();
     m_target = target;
     m_rows = 0;
     m_columns = 0;
+    m_inputColumns = inputColumns;
     const QFileInfo info(target);
     QTemporaryFile temporary(info.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX").arg(info.fileName())));
     temporary.setAutoRemove(false);
@@ -180,7 +181,14 @@ bool WorkbookWriter::writeRow(std::span<const Cell> cells, std::span<const std::
         return false;
     if (m_rows >= LXW_ROW_MAX)
         return fail(QStringLiteral("%1: more rows than a sheet holds (%2)").arg(m_target).arg(LXW_ROW_MAX));
-    const std::size_t width = cells.size() + appended.size();
+    if (m_inputColumns < 0)
+        m_inputColumns = static_cast<int>(cells.size());
+    const auto appendAt = static_cast<std::size_t>(m_inputColumns);
+    // The column of input cell i: cells past inputColumns go after the appended ones.
+    const auto columnOf = [&](std::size_t i) {
+        return static_cast<lxw_col_t>(i < appendAt ? i : i + appended.size());
+    };
+    const std::size_t width = std::max(cells.size(), appendAt) + appended.size();
     if (width > LXW_COL_MAX)
         return fail(QStringLiteral("%1: row %2 has more columns than a sheet holds (%3)")
                         .arg(m_target)
@@ -216,7 +224,7 @@ bool WorkbookWriter::writeRow(std::span<const Cell> cells, std::span<const std::
 
     for (std::size_t i = 0; i < cells.size(); ++i) {
         const Cell &cell = cells[i];
-        const auto column = static_cast<lxw_col_t>(i);
+        const lxw_col_t column = columnOf(i);
         lxw_error rc = LXW_NO_ERROR;
         switch (cell.kind) {
         case CellKind::Empty:
@@ -252,7 +260,7 @@ bool WorkbookWriter::writeRow(std::span<const Cell> cells, std::span<const std::
             return fail(QStringLiteral("%1: row %2: %3").arg(m_target).arg(row + 1).arg(QString::fromUtf8(lxw_strerror(rc))));
     }
     for (std::size_t i = 0; i < appended.size(); ++i) {
-        const auto column = static_cast<lxw_col_t>(cells.size() + i);
+        const auto column = static_cast<lxw_col_t>(appendAt + i);
         if (!writeText(column, appended[i], identityLikeText(appended[i]) ? Identity : Plain))
             return false;
     }

@@ -52,14 +52,17 @@ public:
 
     // target: the .xlsx to write. sheetName: the checked sheet's name (made
     // valid for a tab: at most 31 characters, none of []:*?/\; empty gives
-    // "核验结果"). False when the temporary file cannot be made beside target.
-    bool open(const QString &target, std::string_view sheetName);
+    // "核验结果"). inputColumns: where the appended columns start, the same
+    // for every row (-1: after the cells of the first row written, the
+    // header). False when the temporary file cannot be made beside target.
+    bool open(const QString &target, std::string_view sheetName, int inputColumns = -1);
 
-    // The next row of the checked sheet: the input's cells (Empty ones are
-    // left blank), then the appended texts in the columns after them.
-    // flagged fills the row. False when the row cannot be stored (more rows
-    // or columns than a sheet has, a text over 32,767 characters); nothing
-    // more should then be written.
+    // The next row of the checked sheet: the input's cells at their columns
+    // (Empty ones are left blank), the appended texts from column
+    // inputColumns on, and any cells of the row past inputColumns after the
+    // appended ones (moved, not lost). flagged fills the row. False when the
+    // row cannot be stored (more rows or columns than a sheet has, a text
+    // over 32,767 characters); the workbook is then dropped.
     bool writeRow(std::span<const Cell> cells, std::span<const std::string_view> appended, bool flagged);
 
     // The "汇总" sheet: one row per count, label then number.
@@ -86,7 +89,8 @@ private:
     lxw_worksheet *m_summary = nullptr;
     lxw_format *m_formats[2][StyleCount] = {};
     std::uint32_t m_rows = 0;
-    std::uint32_t m_columns = 0;
+    std::uint32_t m_columns = 0;      // the widest row written
+    int m_inputColumns = -1;
     std::string m_scratch;
     QString m_error;
 };
