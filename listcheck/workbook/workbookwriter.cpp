@@ -5,14 +5,22 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QTemporaryFile>
 
 #include <xlsxwriter.h>
 
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <vector>
+
+#ifndef _WIN32
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace workbook {
 
@@ -80,6 +88,38 @@ void repairUtf8(std::string_view s, std::string &out)
     }
 }
 
+// A new, empty file beside target for libxlsxwriter to write into, made
+// with the permissions a new file gets (0666 less the umask), as the target
+// itself would be. Empty with *error when the directory is not writable.
+QString reserveTemporary(const QFileInfo &target, QString *error)
+{
+#ifdef _WIN32
+    QTemporaryFile file(target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX").arg(target.fileName())));
+    file.setAutoRemove(false);
+    if (!file.open()) {
+        *error = file.errorString();
+        return {};
+    }
+    return file.fileName();
+#else
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        const QString name = target.absoluteDir().filePath(
+            QStringLiteral(".%1.%2").arg(target.fileName()).arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+        const int fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        if (fd >= 0) {
+            ::close(fd);
+            return name;
+        }
+        if (errno != EEXIST) {
+            *error = QString::fromLocal8Bit(std::strerror(errno));
+            return {};
+        }
+    }
+    *error = QStringLiteral("cannot make a temporary file");
+    return {};
+#endif
+}
+
 } // namespace
 
 WorkbookWriter::WorkbookWriter() = default;
@@ -105,12 +145,10 @@ bool WorkbookWriter::open(const QString &target, std::string_view sheetName, int
     m_columns = 0;
     m_inputColumns = inputColumns;
     const QFileInfo info(target);
-    QTemporaryFile temporary(info.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX").arg(info.fileName())));
-    temporary.setAutoRemove(false);
-    if (!temporary.open())
-        return fail(QStringLiteral("%1: %2").arg(target, temporary.errorString()));
-    m_temporary = temporary.fileName();
-    temporary.close();
+    QString why;
+    m_temporary = reserveTemporary(info, &why);
+    if (m_temporary.isEmpty())
+        return fail(QStringLiteral("%1: %2").arg(target, why));
 
     // The sheet's temporary data goes beside the target too: /tmp may be
     // held in memory.
@@ -295,6 +333,9 @@ bool WorkbookWriter::commit()
     m_workbook = nullptr;
     if (rc != LXW_NO_ERROR)
         return fail(QStringLiteral("%1: %2").arg(m_target, QString::fromUtf8(lxw_strerror(rc))));
+    // A result written over an older one keeps the older one's permissions.
+    if (QFileInfo::exists(m_target))
+        QFile::setPermissions(m_temporary, QFile::permissions(m_target));
     std::error_code ec;
     std::filesystem::rename(QFile::encodeName(m_temporary).toStdString(), QFile::encodeName(m_target).toStdString(), ec);
     if (ec)

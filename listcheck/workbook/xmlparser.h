@@ -60,12 +60,17 @@ private:
                          const char *);
 };
 
-// The name without its namespace prefix.
+// The name without its namespace prefix (one pass: this runs for every
+// element of a sheet).
 inline std::string_view localName(const char *name)
 {
-    std::string_view n(name);
-    const std::size_t colon = n.find(':');
-    return colon == std::string_view::npos ? n : n.substr(colon + 1);
+    const char *start = name;
+    const char *p = name;
+    for (; *p; ++p) {
+        if (*p == ':')
+            start = p + 1;
+    }
+    return std::string_view(start, static_cast<std::size_t>(p - start));
 }
 
 // The value of an attribute (by local name), or null.

@@ -18,6 +18,8 @@
 #include <array>
 #include <string>
 
+#include <sys/stat.h>
+
 using namespace workbooktest;
 
 namespace {
@@ -186,6 +188,14 @@ private slots:
         QCOMPARE(value("A2"), QStringLiteral("11010119900307123X"));
         QCOMPARE(value("B2"), QStringLiteral("有效"));
         QCOMPARE(value("C2"), QStringLiteral("备注"));
+
+        // A new result gets the permissions of any new file (0666 less the
+        // umask), not a temporary file's 0600.
+        const mode_t mask = ::umask(0);
+        ::umask(mask);
+        struct stat st = {};
+        QCOMPARE(::stat(QFile::encodeName(target).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 0777, 0666 & ~mask);
     }
 
     void cancelLeavesNothing()
