@@ -1,5 +1,6 @@
 // A workbook read and, with an output name, written back checked, as the
-// list engine will: for measuring by hand (/usr/bin/time -v for memory,
+// list engine will (reading and checking on one thread, writing on another):
+// for measuring by hand (/usr/bin/time -v for memory,
 // against soffice for speed) and for looking at what the reader gives.
 //   roundtrip_workbook IN [OUT.xlsx] [--sheet NAME|N] [--dump]
 //   roundtrip_workbook --make-roster ROWS OUT.xlsx    (the benchmark's roster)
@@ -19,8 +20,12 @@
 #include <QStringList>
 
 #include <array>
+#include <condition_variable>
 #include <cstdio>
+#include <deque>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 int main(int argc, char **argv)
@@ -59,46 +64,107 @@ int main(int argc, char **argv)
     }
     std::array<std::int64_t, identity::kVerdictCount> counts{};
     std::int64_t rows = 0;
-    std::string digits;
-    while (const workbook::Row *row = reader.next()) {
-        ++rows;
-        if (dump) {
-            std::printf("%u:", row->number);
-            for (const workbook::Cell &c : row->cells)
-                std::printf(" [%d%s %.*s]", static_cast<int>(c.kind), c.formula ? "f" : "", static_cast<int>(c.text.size()),
-                            c.text.data());
-            std::printf("\n");
-        }
-        if (!write)
-            continue;
+
+    // As the list engine will run it on two cores: the reading and the check
+    // on one thread, the writing on the other, handing over batches of rows.
+    struct OwnedRow {
+        std::vector<workbook::Cell> cells;
+        std::string storage;
         std::string_view verdict;
         bool flagged = false;
-        for (const workbook::Cell &c : row->cells) {
-            if (!workbook::identityLike(c))
-                continue;
-            std::string_view text = c.text;
-            if (c.kind == workbook::CellKind::Number) {
-                digits = workbook::survivingDigits(c.number);
-                text = digits;
+    };
+    using Batch = std::vector<OwnedRow>;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<Batch> queue;
+    bool finished = false;
+    bool stop = false;
+
+    std::thread producer([&] {
+        Batch batch;
+        std::string digits;
+        const auto hand = [&](bool last) {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return queue.size() < 4 || stop; });
+            queue.push_back(std::move(batch));
+            batch = {};
+            finished = last;
+            changed.notify_all();
+        };
+        while (const workbook::Row *row = reader.next()) {
+            ++rows;
+            if (dump) {
+                std::printf("%u:", row->number);
+                for (const workbook::Cell &c : row->cells)
+                    std::printf(" [%d%s %.*s]", static_cast<int>(c.kind), c.formula ? "f" : "",
+                                static_cast<int>(c.text.size()), c.text.data());
+                std::printf("\n");
             }
-            const identity::DeepResult r = identity::deepCheck(text, 20250630, nullptr);
-            ++counts[static_cast<std::size_t>(r.verdict)];
-            verdict = identity::verdictWord(r.verdict, false);
-            flagged = r.verdict != identity::Verdict::Valid && r.verdict != identity::Verdict::ValidUpgraded;
-            break;
+            if (!write)
+                continue;
+            OwnedRow &owned = batch.emplace_back();
+            std::size_t size = 0;
+            for (const workbook::Cell &c : row->cells)
+                size += c.text.size();
+            owned.storage.reserve(size);
+            owned.cells.assign(row->cells.begin(), row->cells.end());
+            for (workbook::Cell &c : owned.cells) {
+                const std::size_t at = owned.storage.size();
+                owned.storage.append(c.text);
+                c.text = std::string_view(owned.storage).substr(at, c.text.size());
+            }
+            for (const workbook::Cell &c : owned.cells) {
+                if (!workbook::identityLike(c))
+                    continue;
+                std::string_view text = c.text;
+                if (c.kind == workbook::CellKind::Number) {
+                    digits = workbook::survivingDigits(c.number);
+                    text = digits;
+                }
+                const identity::DeepResult r = identity::deepCheck(text, 20250630, nullptr);
+                ++counts[static_cast<std::size_t>(r.verdict)];
+                owned.verdict = identity::verdictWord(r.verdict, false);
+                owned.flagged = r.verdict != identity::Verdict::Valid && r.verdict != identity::Verdict::ValidUpgraded;
+                break;
+            }
+            if (batch.size() == 1024)
+                hand(false);
         }
-        const std::array<std::string_view, 1> appended{verdict};
-        if (!writer.writeRow(row->cells, appended, flagged)) {
-            std::fprintf(stderr, "%s\n", qPrintable(writer.errorString()));
-            return 1;
+        hand(true);
+    });
+
+    bool writeFailed = false;
+    for (bool last = false; !last;) {
+        Batch batch;
+        {
+            std::unique_lock lock(mutex);
+            changed.wait(lock, [&] { return !queue.empty(); });
+            batch = std::move(queue.front());
+            queue.pop_front();
+            last = finished && queue.empty();
+            changed.notify_all();
+        }
+        for (const OwnedRow &row : batch) {
+            const std::array<std::string_view, 1> appended{row.verdict};
+            if (!writeFailed && !writer.writeRow(row.cells, appended, row.flagged)) {
+                std::fprintf(stderr, "%s\n", qPrintable(writer.errorString()));
+                writeFailed = true;
+            }
+        }
+        if (writeFailed) {
+            std::lock_guard lock(mutex);
+            stop = true;
+            changed.notify_all();
         }
     }
+    producer.join();
+    if (writeFailed)
+        return 1;
     if (reader.failed()) {
         std::fprintf(stderr, "%s: %s\n", qPrintable(args[0]), qPrintable(reader.errorString()));
         return 1;
     }
     if (write) {
-        std::vector<std::string> labels;
         std::vector<workbook::SummaryCount> summary;
         summary.push_back({"行数", rows});
         for (int v = 0; v < identity::kVerdictCount; ++v)
