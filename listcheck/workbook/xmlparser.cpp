@@ -21,7 +21,7 @@ const char *attribute(const char **attributes, std::string_view name)
     return nullptr;
 }
 
-XmlParser::XmlParser(XmlHandler &handler) : m_parser(XML_ParserCreate("UTF-8")), m_handler(handler)
+XmlParser::XmlParser(XmlHandler &handler) : m_parser(XML_ParserCreate(nullptr)), m_handler(handler)
 {
     XML_SetUserData(m_parser, this);
     XML_SetElementHandler(m_parser, &XmlParser::onStart, &XmlParser::onEnd);
