@@ -97,7 +97,9 @@ bool ZipPartReader::open(std::string_view name, std::string *error)
     m_declaredSize = (st.valid & ZIP_STAT_SIZE) ? st.size : 0;
     // A part that says it is larger than the limits is refused before any
     // byte is unpacked; one that lies is caught while it is read.
-    if (m_declaredSize > m_partLimit || m_declaredSize > m_budget.limits.maxUnpackedBytes - m_budget.used) {
+    const std::uint64_t remaining =
+        m_budget.used >= m_budget.limits.maxUnpackedBytes ? 0 : m_budget.limits.maxUnpackedBytes - m_budget.used;
+    if (m_declaredSize > m_partLimit || m_declaredSize > remaining) {
         *error = m_name + ": unpacks to " + std::to_string(m_declaredSize) + " bytes, more than the "
                  + byteCountText(std::min(m_partLimit, m_budget.limits.maxUnpackedBytes))
                  + " allowed (refused as a zip bomb)";
