@@ -10,6 +10,7 @@
 
 #include "deepcheck.h"
 #include "identityshape.h"
+#include "ownedrow.h"
 #include "workbookreader.h"
 #include "workbookroster.h"
 #include "workbookwriter.h"
@@ -67,13 +68,12 @@ int main(int argc, char **argv)
 
     // As the list engine will run it on two cores: the reading and the check
     // on one thread, the writing on the other, handing over batches of rows.
-    struct OwnedRow {
-        std::vector<workbook::Cell> cells;
-        std::string storage;
+    struct Checked {
+        workbook::OwnedRow row;
         std::string_view verdict;
         bool flagged = false;
     };
-    using Batch = std::vector<OwnedRow>;
+    using Batch = std::vector<Checked>;
     std::mutex mutex;
     std::condition_variable changed;
     std::deque<Batch> queue;
@@ -102,18 +102,9 @@ int main(int argc, char **argv)
             }
             if (!write)
                 continue;
-            OwnedRow &owned = batch.emplace_back();
-            std::size_t size = 0;
-            for (const workbook::Cell &c : row->cells)
-                size += c.text.size();
-            owned.storage.reserve(size);
-            owned.cells.assign(row->cells.begin(), row->cells.end());
-            for (workbook::Cell &c : owned.cells) {
-                const std::size_t at = owned.storage.size();
-                owned.storage.append(c.text);
-                c.text = std::string_view(owned.storage).substr(at, c.text.size());
-            }
-            for (const workbook::Cell &c : owned.cells) {
+            Checked &owned = batch.emplace_back();
+            owned.row.assign(*row);
+            for (const workbook::Cell &c : owned.row.row().cells) {
                 if (!workbook::identityLike(c))
                     continue;
                 std::string_view text = c.text;
@@ -144,9 +135,9 @@ int main(int argc, char **argv)
             last = finished && queue.empty();
             changed.notify_all();
         }
-        for (const OwnedRow &row : batch) {
+        for (const Checked &row : batch) {
             const std::array<std::string_view, 1> appended{row.verdict};
-            if (!writeFailed && !writer.writeRow(row.cells, appended, row.flagged)) {
+            if (!writeFailed && !writer.writeRow(row.row.row().cells, appended, row.flagged)) {
                 std::fprintf(stderr, "%s\n", qPrintable(writer.errorString()));
                 writeFailed = true;
             }

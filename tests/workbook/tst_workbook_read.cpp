@@ -4,6 +4,7 @@
 // a hang or runaway memory: the fuzzer and the limits see to the rest).
 
 #include "filekind.h"
+#include "ownedrow.h"
 #include "readlimits.h"
 #include "workbookfixtures.h"
 #include "workbookreader.h"
@@ -11,6 +12,8 @@
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <vector>
 
 using namespace workbooktest;
 using workbook::FileKind;
@@ -91,6 +94,32 @@ private slots:
         QVERIFY2(readSheet(fixture(QStringLiteral("kinds.xlsx")), {QStringLiteral("名单"), 0}, &rows, &error),
                  qPrintable(error));
         QCOMPARE(rows.keys(), kindsRowNumbers());
+    }
+
+    // Rows copied with OwnedRow outlive the reader's next call and the moves
+    // of a growing vector (short texts live inside a std::string and move
+    // with it).
+    void rowsKeptPastNext()
+    {
+        workbook::WorkbookReader reader;
+        QVERIFY(reader.open(fixture(QStringLiteral("kinds.xlsx")), {QStringLiteral("名单"), 0}));
+        std::vector<workbook::OwnedRow> kept;
+        while (const workbook::Row *row = reader.next())
+            kept.emplace_back(*row);
+        QVERIFY(!reader.failed());
+        SheetRows rows;
+        QString error;
+        QVERIFY2(readSheet(fixture(QStringLiteral("kinds.xlsx")), {QStringLiteral("名单"), 0}, &rows, &error),
+                 qPrintable(error));
+        QCOMPARE(kept.size(), std::size_t(rows.size()));
+        for (const workbook::OwnedRow &owned : kept) {
+            const QList<ReadCell> expected = rows.value(owned.row().number);
+            QCOMPARE(owned.row().cells.size(), std::size_t(expected.size()));
+            for (std::size_t c = 0; c < owned.row().cells.size(); ++c) {
+                const std::string_view text = owned.row().cells[c].text;
+                QCOMPARE(QString::fromUtf8(text.data(), qsizetype(text.size())), expected.at(qsizetype(c)).text);
+            }
+        }
     }
 
     void sheetChoice_data()
