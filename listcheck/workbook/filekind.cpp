@@ -1,6 +1,6 @@
 #include "filekind.h"
 
-#include "packageparts.h"
+#include "packagelayout.h"
 #include "ziparchive.h"
 
 #include <QFile>

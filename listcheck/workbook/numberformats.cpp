@@ -1,6 +1,6 @@
 #include "numberformats.h"
 
-#include "packageparts.h"
+#include "packagelayout.h"
 #include "xmlparser.h"
 
 #include <cstdlib>

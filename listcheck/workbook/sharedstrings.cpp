@@ -1,6 +1,6 @@
 #include "sharedstrings.h"
 
-#include "packageparts.h"
+#include "packagelayout.h"
 #include "xmlparser.h"
 
 #include <algorithm>

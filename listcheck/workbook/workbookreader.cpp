@@ -3,7 +3,7 @@
 #include "filekind.h"
 #include "identityshape.h"
 #include "numberformats.h"
-#include "packageparts.h"
+#include "packagelayout.h"
 #include "sharedstrings.h"
 #include "xlssheetreader.h"
 #include "xlsxsheetreader.h"
@@ -74,7 +74,7 @@ struct WorkbookReader::Private {
     // .xlsx
     ZipArchive archive;
     UnpackBudget budget;
-    PackageParts parts;
+    PackageLayout parts;
     SharedStrings sharedStrings;
     CellFormats formats;
     std::unique_ptr<XlsxSheetReader> sheet;
@@ -93,7 +93,7 @@ bool WorkbookReader::Private::openXlsx(const std::string &path)
     budget.limits = limits;
     if (!archive.open(path, &error))
         return false;
-    if (!readPackageParts(archive, budget, &parts, &error))
+    if (!readPackageLayout(archive, budget, &parts, &error))
         return false;
     if (!parts.sharedStringsPart.empty() && archive.contains(parts.sharedStringsPart)
         && !sharedStrings.read(archive, budget, parts.sharedStringsPart, &error))

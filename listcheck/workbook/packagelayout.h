@@ -16,7 +16,7 @@ struct SheetPart {
     bool hidden = false;  // state="hidden" or "veryHidden"
 };
 
-struct PackageParts {
+struct PackageLayout {
     std::string workbookPart;
     bool date1904 = false;
     std::vector<SheetPart> sheets;
@@ -31,7 +31,7 @@ bool findWorkbookPart(const ZipArchive &archive, UnpackBudget &budget, std::stri
 
 // The rest of the structure. False with *error when a part it needs is
 // missing or malformed.
-bool readPackageParts(const ZipArchive &archive, UnpackBudget &budget, PackageParts *parts, std::string *error);
+bool readPackageLayout(const ZipArchive &archive, UnpackBudget &budget, PackageLayout *parts, std::string *error);
 
 // The part a relation's target names, relative to the part that holds the
 // relation ("worksheets/sheet1.xml" from "xl/workbook.xml", or an absolute

@@ -1,4 +1,4 @@
-#include "packageparts.h"
+#include "packagelayout.h"
 
 #include "xmlparser.h"
 
@@ -77,7 +77,7 @@ std::string relationsPartOf(std::string_view part)
 
 class WorkbookHandler : public XmlHandler {
 public:
-    PackageParts *parts = nullptr;
+    PackageLayout *parts = nullptr;
     std::vector<std::string> relationIds;
     std::uint32_t maxSheets = 0;
     XmlParser *parser = nullptr;
@@ -195,7 +195,7 @@ bool findWorkbookPart(const ZipArchive &archive, UnpackBudget &budget, std::stri
     return true;
 }
 
-bool readPackageParts(const ZipArchive &archive, UnpackBudget &budget, PackageParts *parts, std::string *error)
+bool readPackageLayout(const ZipArchive &archive, UnpackBudget &budget, PackageLayout *parts, std::string *error)
 {
     if (!findWorkbookPart(archive, budget, &parts->workbookPart, error))
         return false;
