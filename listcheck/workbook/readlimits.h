@@ -27,6 +27,11 @@ struct ReadLimits {
     // UTF-8), and all the text of one row.
     std::uint32_t maxCellBytes = 1u << 20;
     std::uint32_t maxRowBytes = 16u << 20;
+    // Cells given for one sheet, counting the empty ones that fill the gaps
+    // up to each row's last value: one value in column XFD makes a row of
+    // 16,384 cells from 30 bytes of XML. 268 million is 1,048,576 rows of
+    // 256 columns.
+    std::uint64_t maxSheetCells = std::uint64_t(1) << 28;
     // Cell formats in styles.xml (Excel allows 64,000) and sheets in a workbook.
     std::uint32_t maxCellFormats = 1u << 20;
     std::uint32_t maxSheets = 1u << 16;

@@ -273,7 +273,14 @@ void XlsxSheetReader::endRow()
     m_inRow = false;
     if (!m_rowHasValue || m_failed)
         return;
-    m_batchCells += m_queue[m_filled].row.cells.size();
+    const std::size_t cells = m_queue[m_filled].row.cells.size();
+    m_sheetCells += cells;
+    if (m_sheetCells > m_budget.limits.maxSheetCells) {
+        fail("row " + std::to_string(m_rowNumber) + ": the sheet holds more than "
+             + std::to_string(m_budget.limits.maxSheetCells) + " cells (counting the empty ones before each value)");
+        return;
+    }
+    m_batchCells += cells;
     ++m_filled;
     if (m_filled >= kBatchRows || m_batchCells >= kBatchCells)
         m_parser->suspend();

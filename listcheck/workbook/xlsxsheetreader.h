@@ -79,6 +79,7 @@ private:
     std::size_t m_filled = 0; // rows complete in m_queue
     std::size_t m_taken = 0;  // of those, rows handed out
     std::size_t m_batchCells = 0;
+    std::uint64_t m_sheetCells = 0;
     bool m_done = false;
     bool m_failed = false;
     std::string m_error;

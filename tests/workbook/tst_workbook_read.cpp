@@ -224,6 +224,8 @@ private slots:
                                         << "sheet \"名单\", cell A1: the text is longer than 2 bytes";
         QTest::newRow("text of a row") << "kinds.xlsx" << "maxRowBytes"
                                        << "sheet \"名单\", row 1: holds more than 8 bytes of text";
+        QTest::newRow("cells of a sheet") << "kinds.xlsx" << "maxSheetCells"
+                                          << "sheet \"名单\", row 1: the sheet holds more than 1 cells";
     }
 
     void limits()
@@ -244,6 +246,8 @@ private slots:
             limits.maxCellBytes = 2;
         else if (limit == QLatin1String("maxRowBytes"))
             limits.maxRowBytes = 8;
+        else if (limit == QLatin1String("maxSheetCells"))
+            limits.maxSheetCells = 1;
         workbook::WorkbookReader reader(limits);
         if (reader.open(fixture(file), {QStringLiteral("名单"), 0})) {
             while (reader.next()) {
