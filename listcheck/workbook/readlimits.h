@@ -24,9 +24,13 @@ struct ReadLimits {
     std::uint32_t maxSharedStrings = 16u << 20;
     std::uint64_t maxSharedStringBytes = std::uint64_t(256) << 20;
     // One cell's text (Excel allows 32,767 characters, under 100 KiB in
-    // UTF-8), and all the text of one row.
+    // UTF-8), and all the text of one row (shared strings included).
     std::uint32_t maxCellBytes = 1u << 20;
     std::uint32_t maxRowBytes = 16u << 20;
+    // All the text given for one sheet. A cell that names a shared string
+    // gives its whole text, so a small sheet could otherwise hand out the
+    // longest shared string millions of times.
+    std::uint64_t maxSheetTextBytes = std::uint64_t(4) << 30;
     // Cells given for one sheet, counting the empty ones that fill the gaps
     // up to each row's last value: one value in column XFD makes a row of
     // 16,384 cells from 30 bytes of XML. 268 million is 1,048,576 rows of

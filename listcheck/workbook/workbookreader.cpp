@@ -120,7 +120,7 @@ std::unique_ptr<XlsxSheetReader> WorkbookReader::Private::xlsxSheet(int index, s
 bool WorkbookReader::Private::openXls(const std::string &path)
 {
     xls = std::make_unique<XlsWorkbook>();
-    if (!xls->open(path, &error))
+    if (!xls->open(path, limits, &error))
         return false;
     for (const std::string &name : xls->sheetNames())
         sheets.push_back(SheetInfo{name, false, true});
@@ -236,8 +236,14 @@ const Row *WorkbookReader::next()
 {
     if (d->failed)
         return nullptr;
-    if (d->xls)
-        return d->xls->next();
+    if (d->xls) {
+        const Row *row = d->xls->next();
+        if (!row && d->xls->failed()) {
+            d->failed = true;
+            d->error = d->xls->error();
+        }
+        return row;
+    }
     if (!d->sheet)
         return nullptr;
     const Row *row = d->sheet->next();

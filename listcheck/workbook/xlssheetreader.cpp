@@ -1,6 +1,7 @@
 #include "xlssheetreader.h"
 
 #include "serialdate.h"
+#include "ziparchive.h"
 
 #include <freexl.h>
 
@@ -51,8 +52,9 @@ XlsWorkbook::~XlsWorkbook()
         freexl_close(m_handle);
 }
 
-bool XlsWorkbook::open(const std::string &path, std::string *error)
+bool XlsWorkbook::open(const std::string &path, const ReadLimits &limits, std::string *error)
 {
+    m_limits = limits;
     const int rc = freexl_open(path.c_str(), &m_handle);
     if (rc != FREEXL_OK) {
         *error = freexlMessage(rc);
@@ -93,6 +95,10 @@ bool XlsWorkbook::selectSheet(std::uint32_t index, std::string *error)
     m_rows = rows;
     m_columns = columns;
     m_row = 0;
+    m_sheet = index;
+    m_sheetCells = 0;
+    m_sheetText = 0;
+    m_error.clear();
     return true;
 }
 
@@ -157,6 +163,21 @@ const Row *XlsWorkbook::next()
         }
         if (m_current.cells.empty())
             continue;
+        // freexl holds the sheet already; the limits keep what is handed on
+        // (a shared string given in every cell) as bounded as for .xlsx.
+        const std::string where = "sheet \"" + m_names[m_sheet] + "\", row " + std::to_string(row + 1) + ": ";
+        m_sheetCells += m_current.cells.size();
+        m_sheetText += m_storage.size();
+        if (m_storage.size() > m_limits.maxRowBytes)
+            m_error = where + "holds more than " + byteCountText(m_limits.maxRowBytes) + " of text";
+        else if (m_sheetText > m_limits.maxSheetTextBytes)
+            m_error = where + "the sheet holds more than " + byteCountText(m_limits.maxSheetTextBytes) + " of text";
+        else if (m_sheetCells > m_limits.maxSheetCells)
+            m_error = where + "the sheet holds more than " + std::to_string(m_limits.maxSheetCells) + " cells";
+        if (!m_error.empty()) {
+            m_row = m_rows;
+            return nullptr;
+        }
         for (std::size_t i = 0; i < m_local.size(); ++i) {
             const std::uint32_t begin = m_local[i].second;
             const std::uint32_t end = i + 1 < m_local.size() ? m_local[i + 1].second

@@ -5,6 +5,7 @@
 // results and gives booleans as the numbers 0 and 1.
 
 #include "cell.h"
+#include "readlimits.h"
 
 #include <cstdint>
 #include <string>
@@ -20,18 +21,26 @@ public:
     XlsWorkbook &operator=(const XlsWorkbook &) = delete;
 
     // path in the file system's encoding. False with *error.
-    bool open(const std::string &path, std::string *error);
+    bool open(const std::string &path, const ReadLimits &limits, std::string *error);
     const std::vector<std::string> &sheetNames() const { return m_names; }
 
     // Selects sheet index (0-based) and starts at its first row.
     bool selectSheet(std::uint32_t index, std::string *error);
-    // The next row with a value, or null at the end. Valid until the next call.
+    // The next row with a value, or null at the end or when a limit of
+    // ReadLimits is crossed (failed(), error()). Valid until the next call.
     const Row *next();
+    bool failed() const { return !m_error.empty(); }
+    const std::string &error() const { return m_error; }
     std::uint32_t rowsDone() const { return m_row; }
     std::uint32_t rowsTotal() const { return m_rows; }
 
 private:
     const void *m_handle = nullptr;
+    ReadLimits m_limits;
+    std::string m_error;
+    std::uint32_t m_sheet = 0;
+    std::uint64_t m_sheetCells = 0;
+    std::uint64_t m_sheetText = 0;
     std::vector<std::string> m_names;
     std::uint32_t m_rows = 0;
     std::uint16_t m_columns = 0;

@@ -224,15 +224,19 @@ void XlsxSheetReader::characters(const char *text, int length)
     appendLocal(text, n);
 }
 
+bool XlsxSheetReader::rowTextFits(std::size_t more)
+{
+    if (m_queue[m_filled].storage.size() + m_rowShared + more <= m_budget.limits.maxRowBytes)
+        return true;
+    fail("row " + std::to_string(m_rowNumber) + ": holds more than " + byteCountText(m_budget.limits.maxRowBytes)
+         + " of text");
+    return false;
+}
+
 void XlsxSheetReader::appendLocal(const char *text, std::size_t size)
 {
-    Pending &p = m_queue[m_filled];
-    if (p.storage.size() + size > m_budget.limits.maxRowBytes) {
-        fail("row " + std::to_string(m_rowNumber) + ": holds more than " + byteCountText(m_budget.limits.maxRowBytes)
-             + " of text");
-        return;
-    }
-    p.storage.append(text, size);
+    if (rowTextFits(size))
+        m_queue[m_filled].storage.append(text, size);
 }
 
 void XlsxSheetReader::startRow(const char **attributes)
@@ -257,6 +261,7 @@ void XlsxSheetReader::startRow(const char **attributes)
     }
     m_rowNumber = number;
     m_column = 0;
+    m_rowShared = 0;
     m_inRow = true;
     m_rowHasValue = false;
     if (m_queue.size() == m_filled)
@@ -278,6 +283,12 @@ void XlsxSheetReader::endRow()
     if (m_sheetCells > m_budget.limits.maxSheetCells) {
         fail("row " + std::to_string(m_rowNumber) + ": the sheet holds more than "
              + std::to_string(m_budget.limits.maxSheetCells) + " cells (counting the empty ones before each value)");
+        return;
+    }
+    m_sheetText += m_queue[m_filled].storage.size() + m_rowShared;
+    if (m_sheetText > m_budget.limits.maxSheetTextBytes) {
+        fail("row " + std::to_string(m_rowNumber) + ": the sheet holds more than "
+             + byteCountText(m_budget.limits.maxSheetTextBytes) + " of text");
         return;
     }
     m_batchCells += cells;
@@ -398,6 +409,9 @@ void XlsxSheetReader::endCell()
             return;
         }
         cell.text = m_shared->at(index);
+        if (!rowTextFits(cell.text.size()))
+            return;
+        m_rowShared += cell.text.size();
         if (!cell.text.empty())
             cell.kind = CellKind::Text;
         break;

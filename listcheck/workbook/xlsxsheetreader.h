@@ -63,6 +63,7 @@ private:
     void endCell();
     void setLocalText(Cell &cell, std::uint32_t offset);
     void appendLocal(const char *text, std::size_t size);
+    bool rowTextFits(std::size_t more);
     void fail(const std::string &message);
     std::string cellName() const;
 
@@ -80,6 +81,8 @@ private:
     std::size_t m_taken = 0;  // of those, rows handed out
     std::size_t m_batchCells = 0;
     std::uint64_t m_sheetCells = 0;
+    std::uint64_t m_sheetText = 0;
+    std::size_t m_rowShared = 0; // bytes of shared strings the row being read names
     bool m_done = false;
     bool m_failed = false;
     std::string m_error;

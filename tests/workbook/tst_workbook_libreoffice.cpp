@@ -4,6 +4,7 @@
 // of it (which also shows the checked workbook as LibreOffice reads it).
 
 #include "filekind.h"
+#include "readlimits.h"
 #include "workbookfixtures.h"
 #include "workbookreader.h"
 #include "workbookwriter.h"
@@ -114,6 +115,28 @@ private slots:
         QString error;
         QVERIFY2(readSheet(path(file), {QStringLiteral("名单"), 0}, &rows, &error), qPrintable(error));
         QCOMPARE(rows.keys(), kindsRowNumbers());
+    }
+
+    // LibreOffice stores every text as a shared string (and an .xls keeps
+    // them in its string table): the text a row names counts toward the
+    // row's limit all the same.
+    void sharedTextWithinLimits_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::newRow("xlsx") << "libreoffice.xlsx";
+        QTest::newRow("xls") << "libreoffice.xls";
+    }
+
+    void sharedTextWithinLimits()
+    {
+        QFETCH(QString, file);
+        workbook::ReadLimits limits;
+        limits.maxRowBytes = 4;
+        workbook::WorkbookReader reader(limits);
+        QVERIFY(reader.open(path(file), {QStringLiteral("名单"), 0}));
+        QVERIFY(!reader.next());
+        QVERIFY(reader.failed());
+        QCOMPARE(reader.errorString(), QStringLiteral("sheet \"名单\", row 1: holds more than 4 bytes of text"));
     }
 
     void truncatedXls()

@@ -224,6 +224,8 @@ private slots:
                                         << "sheet \"名单\", cell A1: the text is longer than 2 bytes";
         QTest::newRow("text of a row") << "kinds.xlsx" << "maxRowBytes"
                                        << "sheet \"名单\", row 1: holds more than 8 bytes of text";
+        QTest::newRow("text of a sheet") << "kinds.xlsx" << "maxSheetTextBytes"
+                                         << "sheet \"名单\", row 3: the sheet holds more than 32 bytes of text";
         QTest::newRow("cells of a sheet") << "kinds.xlsx" << "maxSheetCells"
                                           << "sheet \"名单\", row 1: the sheet holds more than 1 cells";
     }
@@ -246,6 +248,8 @@ private slots:
             limits.maxCellBytes = 2;
         else if (limit == QLatin1String("maxRowBytes"))
             limits.maxRowBytes = 8;
+        else if (limit == QLatin1String("maxSheetTextBytes"))
+            limits.maxSheetTextBytes = 32;
         else if (limit == QLatin1String("maxSheetCells"))
             limits.maxSheetCells = 1;
         workbook::WorkbookReader reader(limits);
