@@ -1,8 +1,8 @@
 // Quvexa: checks and upgrades mainland Chinese citizen identity numbers and
 // shows the province, city, county, birth date and sex they carry.
 
-#include "form1.h"
-#include "libmdbenvironment.h"
+#include "window/form1.h"
+#include "region/lookup/libmdbenvironment.h"
 #include "quvexa_config.h"
 
 #include <QApplication>

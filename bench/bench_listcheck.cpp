@@ -3,13 +3,13 @@
 // with the bundled national table, annotated (to /dev/null) and --summary,
 // on one and two worker threads. Rows per second are the items_per_second.
 
-#include "citytable.h"
-#include "corpus.h"
-#include "corpuscodes.h"
-#include "deepcheck.h"
-#include "libmdbenvironment.h"
-#include "listcheck.h"
-#include "regiontable.h"
+#include "region/lookup/citytable.h"
+#include "tools/gencorpus/corpus.h"
+#include "tools/gencorpus/corpuscodes.h"
+#include "identity/deepcheck.h"
+#include "region/lookup/libmdbenvironment.h"
+#include "listcheck/listcheck.h"
+#include "region/table/regiontable.h"
 
 #include <benchmark/benchmark.h>
 

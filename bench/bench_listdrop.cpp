@@ -9,12 +9,12 @@
 //
 //   build/bin/bench_listdrop                      (offscreen unless a platform is set)
 
-#include "citytable.h"
-#include "corpus.h"
-#include "corpuscodes.h"
-#include "form1.h"
-#include "libmdbenvironment.h"
-#include "listdrop.h"
+#include "region/lookup/citytable.h"
+#include "tools/gencorpus/corpus.h"
+#include "tools/gencorpus/corpuscodes.h"
+#include "window/form1.h"
+#include "region/lookup/libmdbenvironment.h"
+#include "window/listdrop.h"
 
 #include <QApplication>
 #include <QDragEnterEvent>

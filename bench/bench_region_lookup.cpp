@@ -6,9 +6,9 @@
 // For comparison, the straightforward libmdb scan: bind both columns and
 // mdb_fetch_row until the code matches, which converts every row's text.
 
-#include "libmdbenvironment.h"
-#include "nationaldb.h"
-#include "regionlookup.h"
+#include "region/lookup/libmdbenvironment.h"
+#include "bench/nationaldb.h"
+#include "region/lookup/regionlookup.h"
 
 #include <glib.h>
 #include <mdbtools.h>

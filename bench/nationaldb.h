@@ -2,7 +2,7 @@
 // data/regions.csv into a directory of the caller's.
 #pragma once
 
-#include "regiondatabase.h"
+#include "region/list/regiondatabase.h"
 
 #include <QTemporaryDir>
 

@@ -4,9 +4,9 @@
 //   soak_region_lookup [QUERIES] [FILE.mdb]
 // Without a file, the national table is written from data/regions.csv.
 
-#include "libmdbenvironment.h"
-#include "nationaldb.h"
-#include "regionlookup.h"
+#include "region/lookup/libmdbenvironment.h"
+#include "bench/nationaldb.h"
+#include "region/lookup/regionlookup.h"
 
 #include <QDir>
 #include <QFile>

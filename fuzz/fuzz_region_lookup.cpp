@@ -6,8 +6,8 @@
 // failure too: libmdb prints on several bad-input paths and the guards are
 // meant to keep it from ever reaching them.
 
-#include "libmdbenvironment.h"
-#include "regionlookup.h"
+#include "region/lookup/libmdbenvironment.h"
+#include "region/lookup/regionlookup.h"
 
 #include <QString>
 

@@ -4,8 +4,8 @@
 // tables edited as Access edits them (moved and deleted rows, appended pages
 // with a page-based usage map, memo names).
 
-#include "accessedits.h"
-#include "mdbwriter.h"
+#include "tests/lookup/accessedits.h"
+#include "region/writer/mdbwriter.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "deepcheck.h"
+#include "identity/deepcheck.h"
 
 #include <QByteArray>
 

@@ -1,4 +1,4 @@
-#include "idrules.h"
+#include "identity/idrules.h"
 
 #include <array>
 

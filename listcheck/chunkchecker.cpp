@@ -1,7 +1,7 @@
-#include "chunkchecker.h"
+#include "listcheck/chunkchecker.h"
 
-#include "csvscan.h"
-#include "regionnames.h"
+#include "listcheck/csvscan.h"
+#include "listcheck/regionnames.h"
 
 #include <bit>
 #include <cstring>

@@ -4,8 +4,8 @@
 // are wanted) writes each row unchanged with the appended columns. A chunk
 // starts and ends at row boundaries, so chunks are checked independently.
 
-#include "deepcheck.h"
-#include "listlayout.h"
+#include "identity/deepcheck.h"
+#include "listcheck/listlayout.h"
 
 #include <QByteArray>
 

@@ -1,6 +1,6 @@
-#include "chunksplitter.h"
+#include "listcheck/chunksplitter.h"
 
-#include "csvscan.h"
+#include "listcheck/csvscan.h"
 
 namespace listcheck {
 

@@ -1,11 +1,11 @@
-#include "listcheck.h"
+#include "listcheck/listcheck.h"
 
-#include "chunkchecker.h"
-#include "chunksplitter.h"
-#include "csvscan.h"
-#include "deepcheck.h"
-#include "listlayout.h"
-#include "regionnames.h"
+#include "listcheck/chunkchecker.h"
+#include "listcheck/chunksplitter.h"
+#include "listcheck/csvscan.h"
+#include "identity/deepcheck.h"
+#include "listcheck/listlayout.h"
+#include "listcheck/regionnames.h"
 
 #include <QElapsedTimer>
 #include <QFile>

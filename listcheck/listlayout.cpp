@@ -1,7 +1,7 @@
-#include "listlayout.h"
+#include "listcheck/listlayout.h"
 
-#include "csvscan.h"
-#include "deepcheck.h"
+#include "listcheck/csvscan.h"
+#include "identity/deepcheck.h"
 
 #include <QList>
 

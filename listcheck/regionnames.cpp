@@ -1,4 +1,4 @@
-#include "regionnames.h"
+#include "listcheck/regionnames.h"
 
 namespace listcheck {
 

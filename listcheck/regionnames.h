@@ -2,8 +2,8 @@
 // Region names for the list check: the county test of the deep check and
 // the three names of a number, answered from memory by worker threads.
 
-#include "deepcheck.h"
-#include "regiontable.h"
+#include "identity/deepcheck.h"
+#include "region/table/regiontable.h"
 
 #include <QString>
 

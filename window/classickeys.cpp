@@ -1,4 +1,4 @@
-#include "classickeys.h"
+#include "window/classickeys.h"
 
 #include <QKeyEvent>
 #include <QKeySequence>

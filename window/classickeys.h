@@ -4,7 +4,7 @@
 // modifiers, not from the event's text, which differs between platforms and
 // between real and synthesised events.
 
-#include "idrules.h"
+#include "identity/idrules.h"
 
 #include <optional>
 #include <QChar>

@@ -1,12 +1,12 @@
-#include "form1.h"
+#include "window/form1.h"
 
-#include "classickeys.h"
-#include "controltable.h"
-#include "listdrop.h"
-#include "pasteastyping.h"
+#include "window/classickeys.h"
+#include "window/controltable.h"
+#include "window/listdrop.h"
+#include "window/pasteastyping.h"
 #include "quvexa_config.h"
-#include "regionlookup.h"
-#include "statusline.h"
+#include "region/lookup/regionlookup.h"
+#include "window/statusline.h"
 
 #include <QApplication>
 #include <QComboBox>

@@ -23,7 +23,7 @@
 // only while one lookup runs; nothing is cached between queries, so a
 // database replaced while the window is open is read at the next query.
 
-#include "idrules.h"
+#include "identity/idrules.h"
 
 #include <QPixmap>
 #include <QWidget>

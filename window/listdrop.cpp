@@ -1,4 +1,4 @@
-#include "listdrop.h"
+#include "window/listdrop.h"
 
 #include <QDate>
 #include <QDir>

@@ -15,7 +15,7 @@
 // first, so a cancelled run or a declined save leaves nothing behind. One
 // list runs at a time; a drop while one runs is refused.
 
-#include "listcheck.h"
+#include "listcheck/listcheck.h"
 
 #include <QObject>
 #include <QPointer>

@@ -1,4 +1,4 @@
-#include "pasteastyping.h"
+#include "window/pasteastyping.h"
 
 #include <QAction>
 #include <QClipboard>

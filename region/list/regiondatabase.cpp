@@ -1,4 +1,4 @@
-#include "regiondatabase.h"
+#include "region/list/regiondatabase.h"
 
 namespace region {
 

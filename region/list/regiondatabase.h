@@ -1,8 +1,8 @@
 // The database regiondb and the build make of a region list.
 #pragma once
 
-#include "mdbwriter.h"
-#include "regionlist.h"
+#include "region/writer/mdbwriter.h"
+#include "region/list/regionlist.h"
 
 namespace region {
 

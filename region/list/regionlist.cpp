@@ -1,4 +1,4 @@
-#include "regionlist.h"
+#include "region/list/regionlist.h"
 
 #include <QFile>
 #include <QHash>

@@ -1,6 +1,6 @@
-#include "catalog.h"
+#include "region/lookup/catalog.h"
 
-#include "tablescan.h"
+#include "region/lookup/tablescan.h"
 
 namespace region {
 

@@ -2,7 +2,7 @@
 // The system catalog (MSysObjects, whose definition is always on page 2):
 // where a table's definition lives. Internal to the lookup.
 
-#include "database.h"
+#include "region/lookup/database.h"
 
 namespace region {
 

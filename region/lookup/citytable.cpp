@@ -1,6 +1,6 @@
-#include "citytable.h"
+#include "region/lookup/citytable.h"
 
-#include "tablescan.h"
+#include "region/lookup/tablescan.h"
 
 namespace region {
 

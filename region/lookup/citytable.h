@@ -3,7 +3,7 @@
 // structure checks as the lookup: for listing a database (regiondb list) and
 // for checking a region list against it.
 
-#include "regionlookup.h"
+#include "region/lookup/regionlookup.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "database.h"
+#include "region/lookup/database.h"
 
-#include "filesnapshot.h"
+#include "region/lookup/filesnapshot.h"
 
 #include <vector>
 

@@ -3,9 +3,9 @@
 // and the libmdb handle reading those bytes from memory. Internal to the
 // lookup; names libmdb's types.
 
-#include "regionlookup.h"
+#include "region/lookup/regionlookup.h"
 
-#include "headercheck.h"
+#include "region/lookup/headercheck.h"
 
 // glib first: mdbtools.h uses its types without including it in C++ builds.
 #include <glib.h>

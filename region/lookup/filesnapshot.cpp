@@ -1,4 +1,4 @@
-#include "filesnapshot.h"
+#include "region/lookup/filesnapshot.h"
 
 #ifdef Q_OS_WIN
 #include <QFile>

@@ -1,4 +1,4 @@
-#include "headercheck.h"
+#include "region/lookup/headercheck.h"
 
 #include <cstring>
 

@@ -1,7 +1,7 @@
 #pragma once
 // Page 0 of an Access file: which of the two page formats it uses.
 
-#include "jetformat.h"
+#include "region/jet/jetformat.h"
 
 #include <QByteArray>
 

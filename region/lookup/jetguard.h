@@ -16,10 +16,10 @@
 //   longvalue.h      memo values stored in the row or on long-value pages
 //   textcompare.h    stored Jet 4 text compared without conversion
 
-#include "headercheck.h"
-#include "longvalue.h"
-#include "rowcrack.h"
-#include "rowslots.h"
-#include "tabledefcheck.h"
-#include "textcompare.h"
-#include "usagemap.h"
+#include "region/lookup/headercheck.h"
+#include "region/lookup/longvalue.h"
+#include "region/lookup/rowcrack.h"
+#include "region/lookup/rowslots.h"
+#include "region/lookup/tabledefcheck.h"
+#include "region/lookup/textcompare.h"
+#include "region/lookup/usagemap.h"

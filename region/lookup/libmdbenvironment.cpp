@@ -1,4 +1,4 @@
-#include "libmdbenvironment.h"
+#include "region/lookup/libmdbenvironment.h"
 
 #include <QtGlobal>
 

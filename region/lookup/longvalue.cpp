@@ -1,6 +1,6 @@
-#include "longvalue.h"
+#include "region/lookup/longvalue.h"
 
-#include "rowslots.h"
+#include "region/lookup/rowslots.h"
 
 #include <cstring>
 

@@ -5,7 +5,7 @@
 // long-value page (0x40), or a chain of such rows, each starting with the
 // pointer to the next (0x00). Long-value pages are data pages marked "LVAL".
 
-#include "headercheck.h"
+#include "region/lookup/headercheck.h"
 
 #include <optional>
 

@@ -1,4 +1,4 @@
-#include "lookupstatus.h"
+#include "region/lookup/lookupstatus.h"
 
 namespace region {
 

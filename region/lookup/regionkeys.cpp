@@ -1,4 +1,4 @@
-#include "regionkeys.h"
+#include "region/lookup/regionkeys.h"
 
 namespace region {
 

@@ -1,7 +1,7 @@
-#include "regionlookup.h"
+#include "region/lookup/regionlookup.h"
 
-#include "catalog.h"
-#include "tablescan.h"
+#include "region/lookup/catalog.h"
+#include "region/lookup/tablescan.h"
 
 #include <cstring>
 

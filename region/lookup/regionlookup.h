@@ -13,8 +13,8 @@
 // columns, gives the empty name and a status saying why; the lookup never
 // prints, never crashes and never hangs on such a file.
 
-#include "lookupstatus.h"
-#include "regionkeys.h"
+#include "region/lookup/lookupstatus.h"
+#include "region/lookup/regionkeys.h"
 
 #include <QString>
 #include <memory>

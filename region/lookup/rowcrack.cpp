@@ -1,4 +1,4 @@
-#include "rowcrack.h"
+#include "region/lookup/rowcrack.h"
 
 namespace region::jetguard {
 

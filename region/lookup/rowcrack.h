@@ -2,7 +2,7 @@
 // One row split into its fields, computed exactly as mdb_crack_row will, so
 // that libmdb is only ever handed rows whose every read stays inside them.
 
-#include "headercheck.h"
+#include "region/lookup/headercheck.h"
 
 #include <vector>
 

@@ -1,4 +1,4 @@
-#include "rowslots.h"
+#include "region/lookup/rowslots.h"
 
 namespace region::jetguard {
 

@@ -3,7 +3,7 @@
 // row pointers (page << 8 | row) that usage maps, moved rows and long values
 // use to name a row.
 
-#include "headercheck.h"
+#include "region/lookup/headercheck.h"
 
 namespace region::jetguard {
 

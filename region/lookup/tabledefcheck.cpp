@@ -1,7 +1,7 @@
-#include "tabledefcheck.h"
+#include "region/lookup/tabledefcheck.h"
 
-#include "rowslots.h"
-#include "usagemap.h"
+#include "region/lookup/rowslots.h"
+#include "region/lookup/usagemap.h"
 
 #include <QSet>
 

@@ -2,7 +2,7 @@
 // A table definition (TDEF page chain): its columns and the pages its usage
 // map names, checked the way mdb_read_table and mdb_read_columns read them.
 
-#include "headercheck.h"
+#include "region/lookup/headercheck.h"
 
 #include <QList>
 

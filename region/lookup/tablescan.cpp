@@ -1,4 +1,4 @@
-#include "tablescan.h"
+#include "region/lookup/tablescan.h"
 
 namespace region {
 

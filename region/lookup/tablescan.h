@@ -4,8 +4,8 @@
 // the data pages its usage map names. Internal to the lookup; the body of
 // Recordset, also used for the system catalog and the whole-table listing.
 
-#include "database.h"
-#include "jetguard.h"
+#include "region/lookup/database.h"
+#include "region/lookup/jetguard.h"
 
 #include <optional>
 #include <vector>

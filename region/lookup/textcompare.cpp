@@ -1,4 +1,4 @@
-#include "textcompare.h"
+#include "region/lookup/textcompare.h"
 
 #include <QChar>
 

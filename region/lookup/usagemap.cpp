@@ -1,4 +1,4 @@
-#include "usagemap.h"
+#include "region/lookup/usagemap.h"
 
 namespace region::jetguard {
 

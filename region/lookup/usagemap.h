@@ -3,7 +3,7 @@
 // (type 0: first page, then a bitmap) or, for tables too large for that, as
 // a list of usage map pages (type 1), each a bitmap of its range of pages.
 
-#include "headercheck.h"
+#include "region/lookup/headercheck.h"
 
 #include <QList>
 

@@ -1,6 +1,6 @@
-#include "regiontable.h"
+#include "region/table/regiontable.h"
 
-#include "citytable.h"
+#include "region/lookup/citytable.h"
 
 namespace region {
 namespace {

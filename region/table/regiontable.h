@@ -7,7 +7,7 @@
 // code repeats, a NULL name is found with the empty name, and codes that
 // are not six ASCII digits match no key (every key is six digits).
 
-#include "regionlookup.h"
+#include "region/lookup/regionlookup.h"
 
 #include <QList>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "catalog.h"
+#include "region/writer/catalog.h"
 
-#include "textcodec.h"
+#include "region/writer/textcodec.h"
 
 #include <cstring>
 

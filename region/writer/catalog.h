@@ -6,7 +6,7 @@
 // table's row names that container as its parent.
 #pragma once
 
-#include "columns.h"
+#include "region/writer/columns.h"
 
 namespace jet::detail {
 

@@ -2,8 +2,8 @@
 // written, columns with their positions in a row, encoded fields.
 #pragma once
 
-#include "jetformat.h"
-#include "mdbwriter.h"
+#include "region/jet/jetformat.h"
+#include "region/writer/mdbwriter.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "datapages.h"
+#include "region/writer/datapages.h"
 
 #include <algorithm>
 
@@ -150,6 +150,20 @@ QByteArray usageMapRow(const QList<quint32> &pages)
     row.append(le32(first));
     row.append(bitmap);
     return row;
+}
+
+QList<QByteArray> freePageMapRows(const Format &format, quint32 pageCount)
+{
+    const qsizetype blankBytes = format.jet4() ? 64 : 128;
+    const qsizetype coverBytes = (qsizetype(pageCount) + 31) / 32 * 4;
+    QByteArray bitmap(std::max(blankBytes, coverBytes), '\0');
+    for (qsizetype p = pageCount; p < bitmap.size() * 8; ++p)
+        bitmap[p / 8] = char(bitmap[p / 8] | (1 << (p % 8)));
+    const QByteArray header = QByteArray(1, '\0') + le32(0); // type 0, from page 0
+    const QList<QByteArray> rows{header + bitmap, header + QByteArray(blankBytes, '\0')};
+    if (packRows(format, rows).size() != 1)
+        return {};
+    return rows;
 }
 
 } // namespace jet::detail

@@ -1,4 +1,4 @@
-#include "headerpage.h"
+#include "region/writer/headerpage.h"
 
 #include <array>
 #include <utility>

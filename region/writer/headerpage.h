@@ -1,7 +1,7 @@
 // Page 0, the database definition page.
 #pragma once
 
-#include "columns.h"
+#include "region/writer/columns.h"
 
 namespace jet::detail {
 

@@ -1,11 +1,11 @@
-#include "mdbwriter.h"
+#include "region/writer/mdbwriter.h"
 
-#include "catalog.h"
-#include "datapages.h"
-#include "headerpage.h"
-#include "columns.h"
-#include "tabledef.h"
-#include "textcodec.h"
+#include "region/writer/catalog.h"
+#include "region/writer/datapages.h"
+#include "region/writer/headerpage.h"
+#include "region/writer/columns.h"
+#include "region/writer/tabledef.h"
+#include "region/writer/textcodec.h"
 
 #include <QSaveFile>
 #include <QSet>
@@ -199,10 +199,11 @@ QByteArray writeDatabase(const DatabaseSpec &database, QString *error)
         tables.append(table);
     }
 
-    // Page 0 is the header, page 1 holds the usage maps; the definitions
-    // follow from page 2 on, then each table's data pages. A table's object
-    // id is its definition's first page, so the catalog rows can be made
-    // once the definitions have their pages.
+    // Page 0 is the header, page 1 the database's free-page map; the
+    // definitions follow from page 2 on, then each table's data pages, then
+    // the pages of the tables' usage maps. A table's object id is its
+    // definition's first page, so the catalog rows can be made once the
+    // definitions have their pages.
     quint32 nextPage = catalogPage;
     auto allocate = [&nextPage](qsizetype count) {
         QList<quint32> pages;
@@ -241,7 +242,8 @@ QByteArray writeDatabase(const DatabaseSpec &database, QString *error)
     }
 
     // Two map rows per table: the pages it owns, and those with free space
-    // (none: the database is written once, complete).
+    // (none: the database is written once, complete). They stay off page 1,
+    // as in Access's files, which leaves the free-page map room to grow.
     QList<QByteArray> mapRows;
     for (const Table &t : tables) {
         mapRows.append(usageMapRow(t.dataPages));
@@ -255,8 +257,7 @@ QByteArray writeDatabase(const DatabaseSpec &database, QString *error)
         }
     }
     const QList<QList<int>> mapsByPage = packRows(format, mapRows, maxUsageMapRowsPerPage);
-    QList<quint32> mapPages{1};
-    mapPages.append(allocate(mapsByPage.size() - 1));
+    const QList<quint32> mapPages = allocate(mapsByPage.size());
     for (qsizetype p = 0; p < mapsByPage.size(); ++p) {
         for (qsizetype r = 0; r < mapsByPage[p].size(); ++r) {
             const int mapIndex = mapsByPage[p][r];
@@ -265,8 +266,16 @@ QByteArray writeDatabase(const DatabaseSpec &database, QString *error)
         }
     }
 
+    // Every page is now placed: the free-page map marks them all in use.
+    const QList<QByteArray> freePageMap = freePageMapRows(format, nextPage);
+    if (freePageMap.isEmpty()) {
+        fail(error, QStringLiteral("database too large for its free-page map"));
+        return {};
+    }
+
     QList<QByteArray> pages(nextPage);
     pages[0] = buildHeaderPage(format, text);
+    pages[1] = buildDataPage(format, freePageMapOwner, freePageMap);
     for (qsizetype p = 0; p < mapsByPage.size(); ++p) {
         QList<QByteArray> rows;
         for (int i : mapsByPage[p])

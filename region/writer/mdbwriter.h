@@ -3,7 +3,7 @@
 // catalog Access creates. Writes whole files; never edits a database.
 #pragma once
 
-#include "jetformat.h"
+#include "region/jet/jetformat.h"
 
 #include <QByteArray>
 #include <QList>

@@ -1,4 +1,4 @@
-#include "tabledef.h"
+#include "region/writer/tabledef.h"
 
 namespace jet::detail {
 

@@ -1,7 +1,7 @@
 // Table definition (TDEF) pages.
 #pragma once
 
-#include "columns.h"
+#include "region/writer/columns.h"
 
 namespace jet::detail {
 

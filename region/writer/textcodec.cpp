@@ -1,4 +1,4 @@
-#include "textcodec.h"
+#include "region/writer/textcodec.h"
 
 #include <iconv.h>
 

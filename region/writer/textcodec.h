@@ -1,7 +1,7 @@
 // How text values and object names are stored.
 #pragma once
 
-#include "columns.h"
+#include "region/writer/columns.h"
 
 namespace jet::detail {
 

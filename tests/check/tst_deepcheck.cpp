@@ -1,7 +1,7 @@
 // The deep check of one number text: a table of verdicts and of the
 // precedence between faults.
 
-#include "deepcheck.h"
+#include "identity/deepcheck.h"
 
 #include <QTest>
 

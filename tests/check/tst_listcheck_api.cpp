@@ -1,7 +1,7 @@
 // checkList as the window calls it: progress on the calling thread, cancel
 // leaves nothing behind, and the counts come in the fixed order.
 
-#include "listcheck.h"
+#include "listcheck/listcheck.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // quvexa-check end to end: the program run with QProcess on small lists,
 // against a region database written by the writer.
 
-#include "mdbwriter.h"
+#include "region/writer/mdbwriter.h"
 
 #include <QDir>
 #include <QFile>

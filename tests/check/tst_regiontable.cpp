@@ -1,10 +1,10 @@
 // The region table in memory answers every key exactly as the window's
 // lookup does: first row wins, NULL names, codes that are not six digits.
 
-#include "citytable.h"
-#include "mdbwriter.h"
-#include "regionlookup.h"
-#include "regiontable.h"
+#include "region/lookup/citytable.h"
+#include "region/writer/mdbwriter.h"
+#include "region/lookup/regionlookup.h"
+#include "region/table/regiontable.h"
 
 #include <QTemporaryDir>
 #include <QTest>

@@ -1,6 +1,6 @@
 // The identity number rules, as tables of cases.
 
-#include "idrules.h"
+#include "identity/idrules.h"
 
 #include <QTest>
 

@@ -1,4 +1,4 @@
-#include "accessedits.h"
+#include "tests/lookup/accessedits.h"
 
 #include <QtEndian>
 
@@ -154,18 +154,87 @@ bool AccessFile::writeSlots(quint32 pg, const QList<Slot> &rows)
     return true;
 }
 
-quint32 AccessFile::newPage(bool longValues)
+// Jackcess's rule for the free-page map, in which a set bit is a free page:
+// a page within the map's reach has its bit cleared. For a page past it, the
+// map's start first moves up (to a multiple of 8) to the page less half the
+// map's reach, or to the page itself when no bit is set; the bits still in
+// reach are kept and the pages newly in reach count as free. A map that still
+// does not reach the page is moved to the same start again and again without
+// end by Jackcess: here the edit fails instead. A page below the map's reach
+// stays as it is while the map marks some page free. (Writer output has an
+// inline map; one of map pages, type 1, is not handled here.)
+bool AccessFile::takeFromFreePageMap(quint32 pg)
+{
+    uchar *p = page(1);
+    const quint16 entry = get16(p + kRowCount + 2);
+    const int start = entry & kOffsetMask;
+    if (p[0] != kDataPage || get16(p + kRowCount) < 1 || (entry & (kDeleted | kLookup)) || start < kRowCount + 4
+        || kPage - start < 6)
+        return fail(QStringLiteral("page 1 holds no free-page map"));
+    uchar *map = p + start;  // row 0 runs to the end of the page
+    const int size = kPage - start;
+    if (map[0] != 0)
+        return fail(QStringLiteral("page 1 row 0 is not an inline free-page map"));
+
+    const quint32 reach = quint32(size - 5) * 8;
+    quint32 first = get32(map + 1);
+    auto isFree = [&](quint32 q) {
+        return q >= first && q - first < reach && (map[5 + (q - first) / 8] >> ((q - first) % 8)) & 1;
+    };
+    std::optional<quint32> lowFree, highFree;
+    for (quint32 i = 0; i < reach; ++i) {
+        if (isFree(first + i)) {
+            lowFree = lowFree.value_or(first + i);
+            highFree = first + i;
+        }
+    }
+    const bool inReach = pg >= first && pg - first < reach;
+    if (!inReach && (!lowFree || pg > *highFree)) {
+        const quint32 oldEnd = first + reach;
+        const quint32 moved = (lowFree ? (pg > reach / 2 ? pg - reach / 2 : 0) : pg) / 8 * 8;
+        QByteArray bitmap(int(reach / 8), '\0');
+        for (quint32 i = 0; i < reach; ++i) {
+            const quint32 q = moved + i;
+            if (!lowFree || q >= oldEnd || isFree(q))
+                bitmap[int(i / 8)] = char(uchar(bitmap[int(i / 8)]) | (1u << (i % 8)));
+        }
+        set32(map + 1, moved);
+        std::copy(bitmap.cbegin(), bitmap.cend(), map + 5);
+        first = moved;
+        if (pg < first || pg - first >= reach)
+            return fail(QStringLiteral("the free-page map (%1 pages from page %2) cannot be moved to reach new page %3")
+                            .arg(reach)
+                            .arg(first)
+                            .arg(pg));
+    } else if (!inReach) {
+        return true;
+    }
+    map[5 + (pg - first) / 8] &= uchar(~(1u << ((pg - first) % 8)));
+    return true;
+}
+
+quint32 AccessFile::allocatePage()
 {
     const quint32 pg = pageCount();
-    QByteArray p(kPage, '\0');
-    p[0] = char(kDataPage);
-    p[1] = char(0x01);
+    if (!takeFromFreePageMap(pg))
+        return 0;
+    m_file.append(QByteArray(kPage, '\0'));
+    return pg;
+}
+
+quint32 AccessFile::newPage(bool longValues)
+{
+    const quint32 pg = allocatePage();
+    if (!pg)
+        return 0;
+    uchar *p = page(pg);
+    p[0] = kDataPage;
+    p[1] = 0x01;
     if (longValues)
-        p.replace(kOwner, 4, "LVAL");
+        std::copy_n("LVAL", 4, p + kOwner);
     else
-        p.replace(kOwner, 4, le32(m_tdef));
-    set16(reinterpret_cast<uchar *>(p.data()) + kFreeSpace, quint16(kPage - kRowCount - 2));
-    m_file.append(p);
+        set32(p + kOwner, m_tdef);
+    set16(p + kFreeSpace, quint16(kPage - kRowCount - 2));
     return pg;
 }
 
@@ -197,7 +266,6 @@ bool AccessFile::addToUsageMap(quint32 pg, MapKind map)
             return writeSlots(mapPg, rows) || fail(QStringLiteral("no room to grow the usage map"));
         }
         // To a map on its own page: a bitmap of every page from page 0.
-        const quint32 bitmapPg = pageCount();
         QByteArray bitmap(kPage, '\0');
         bitmap[0] = char(kMapPage);
         bitmap[1] = char(0x01);
@@ -209,11 +277,16 @@ bool AccessFile::addToUsageMap(quint32 pg, MapKind map)
                 setBit(start + i);
         }
         setBit(pg);
-        m_file.append(bitmap);
+        const quint32 bitmapPg = allocatePage();
+        if (!bitmapPg)
+            return false;
+        m_file.replace(qsizetype(bitmapPg) * kPage, kPage, bitmap);
         QByteArray reference(1, char(0x01));
         reference.append(le32(bitmapPg));
         reference.append(QByteArray(qMax<qsizetype>(0, m.size() - 5), '\0'));
-        m = reference;
+        // Read the page again: the free-page map may share it.
+        rows = pageSlots(mapPg);
+        rows[mapRow].bytes = reference;
         return writeSlots(mapPg, rows) || fail(QStringLiteral("no room for the usage map row"));
     }
     if (m.size() >= 5 && mp[0] == 1) {
@@ -355,7 +428,7 @@ std::optional<Placement> AccessFile::rename(const QString &code, const QString &
     targetRows.append({grown, kDeleted});
     if (target == pg || !writeSlots(target, targetRows)) {
         target = newPage(false);
-        if (!addToUsageMap(target, MapKind::Inline) && !addToUsageMap(target, MapKind::Pages))
+        if (!target || (!addToUsageMap(target, MapKind::Inline) && !addToUsageMap(target, MapKind::Pages)))
             return std::nullopt;
         targetRows = {{grown, kDeleted}};
         writeSlots(target, targetRows);
@@ -400,7 +473,7 @@ bool AccessFile::append(const QList<CityRow> &rows, MapKind map)
         lastRows.append({bytes, 0});
         if (!writeSlots(last, lastRows)) {
             const quint32 pg = newPage(false);
-            if (!addToUsageMap(pg, map) || !writeSlots(pg, {{bytes, 0}}))
+            if (!pg || !addToUsageMap(pg, map) || !writeSlots(pg, {{bytes, 0}}))
                 return fail(m_error.isEmpty() ? QStringLiteral("row does not fit a page") : m_error);
         }
         addRowCount(1);
@@ -433,7 +506,8 @@ bool AccessFile::nameToMemo(MemoStorage storage)
                     return lvalPage[which] << 8 | quint32(lv.size() - 1);
             }
             lvalPage[which] = newPage(true);
-            if (!addToUsageMap(lvalPage[which], MapKind::Inline) && !addToUsageMap(lvalPage[which], MapKind::Pages))
+            if (!lvalPage[which] || (!addToUsageMap(lvalPage[which], MapKind::Inline)
+                                     && !addToUsageMap(lvalPage[which], MapKind::Pages)))
                 return std::nullopt;
         }
         return std::nullopt;
@@ -485,7 +559,7 @@ bool AccessFile::nameToMemo(MemoStorage storage)
         ++next;
         if (next >= targets.size()) {
             const quint32 pg = newPage(false);
-            if (!addToUsageMap(pg, MapKind::Inline) && !addToUsageMap(pg, MapKind::Pages))
+            if (!pg || (!addToUsageMap(pg, MapKind::Inline) && !addToUsageMap(pg, MapKind::Pages)))
                 return false;
             targets.append(pg);
         }

@@ -8,6 +8,9 @@
 // last page, then new data pages that the table's usage map gains (inline
 // while the pages fit its bitmap, else on usage map pages of their own);
 // changing `name` to a memo rewrites every row with a long-value field.
+// Every new page is taken from the database's free-page map (page 1, row 0)
+// the way Jackcess, a strict implementation, takes it, so that an edit fails
+// where such an implementation fails on the same file.
 // Layouts from the format documentation; nothing here shares code with the
 // writer or the lookup.
 
@@ -73,6 +76,8 @@ private:
     QList<quint32> dataPages() const;
     QList<Slot> pageSlots(quint32 pg) const;
     bool writeSlots(quint32 pg, const QList<Slot> &rows);
+    bool takeFromFreePageMap(quint32 pg);
+    quint32 allocatePage();  // 0 when the free-page map refuses
     quint32 newPage(bool longValues);
     bool addToUsageMap(quint32 pg, MapKind map);
     bool findLive(const QString &code, quint32 *pg, int *slot) const;

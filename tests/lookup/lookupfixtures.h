@@ -2,8 +2,8 @@
 // Shared by the lookup tests: databases written by the writer into a
 // temporary directory, console capture, open-descriptor count.
 
-#include "mdbwriter.h"
-#include "regionlookup.h"
+#include "region/writer/mdbwriter.h"
+#include "region/lookup/regionlookup.h"
 
 #include <QByteArray>
 #include <QDir>

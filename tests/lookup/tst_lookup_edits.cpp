@@ -4,12 +4,16 @@
 // lookup must find exactly the names Access shows, the whole-table reader
 // and `regiondb list` must give the rows in the order Access shows them, and
 // damaged variants of the same edits must give "unreadable", silently.
+// Every page an edit adds comes out of the database's free-page map (page 1,
+// row 0), so each edited file must still mark all its pages in use there;
+// tables of every size, the bundled one too, must take a row renamed much
+// longer and 300 new rows.
 
-#include "accessedits.h"
-#include "citytable.h"
-#include "jetformat.h"
-#include "lookupfixtures.h"
-#include "regiondatabase.h"
+#include "tests/lookup/accessedits.h"
+#include "region/lookup/citytable.h"
+#include "region/jet/jetformat.h"
+#include "tests/lookup/lookupfixtures.h"
+#include "region/list/regiondatabase.h"
 
 #include <QProcess>
 #include <QRegularExpression>
@@ -63,14 +67,53 @@ qsizetype rowStart(const QByteArray &file, quint32 pgRow)
 
 const QString kLong = QStringLiteral("改名后的很长的县名").repeated(12);
 
+// What is wrong with page 1 row 0 as the free-page map of this file, empty
+// when nothing: it must be as in Access's blank database, an inline map
+// (type 0) from page 0 with at least 64 bytes of bitmap, in which a set bit
+// is a free page, so that every page of the file is clear and every page
+// past its end set.
+QString freePageMapProblem(const QByteArray &file)
+{
+    constexpr qsizetype page = 4096;
+    const qsizetype pages = file.size() / page;
+    const quint16 entry = jet::get16(file, page + 14);
+    if (uchar(file[page]) != jet::page::data || jet::get16(file, page + 12) < 1
+        || (entry & (jet::rowOffset::deleted | jet::rowOffset::lookup)))
+        return QStringLiteral("no row 0 on page 1");
+    const qsizetype start = entry & jet::rowOffset::mask;
+    const QByteArray row = file.mid(page + start, page - start);  // row 0 runs to the page's end
+    if (row.size() < 5 + 64 || row[0] != 0 || jet::get32(row, 1) != 0)
+        return QStringLiteral("not an inline map from page 0 with 64 bytes of bitmap");
+    const qsizetype reach = (row.size() - 5) * 8;
+    if (reach < pages)
+        return QStringLiteral("reaches %1 pages of %2").arg(reach).arg(pages);
+    for (qsizetype p = 0; p < reach; ++p) {
+        const bool free = (uchar(row[5 + p / 8]) >> (p % 8)) & 1;
+        if (free != (p >= pages))
+            return QStringLiteral("page %1 of %2 marked %3").arg(p).arg(pages).arg(free ? "free" : "in use");
+    }
+    return {};
+}
+
+// The number of data pages of the table whose definition is on page tdef.
+int dataPageCount(const QByteArray &file, quint32 tdef)
+{
+    int count = 0;
+    for (qsizetype pg = 3; pg < file.size() / 4096; ++pg) {
+        if (uchar(file[pg * 4096]) == jet::page::data && jet::get32(file, pg * 4096 + 4) == tdef)
+            ++count;
+    }
+    return count;
+}
+
 } // namespace
 
 class LookupEdits : public QObject {
     Q_OBJECT
 private:
     QTemporaryDir m_dir;
-    QByteArray m_small, m_full, m_national;
-    Rows m_smallRows, m_fullRows, m_nationalRows;
+    QByteArray m_small, m_onePage, m_full, m_national, m_bundled;
+    Rows m_smallRows, m_onePageRows, m_fullRows, m_nationalRows;
     int m_serial = 0;
 
     QString save(const QByteArray &bytes)
@@ -97,6 +140,18 @@ private slots:
         m_fullRows = numbered(300, 110000, QStringLiteral("区"));  // several full pages
         m_small = written(m_smallRows);
         m_full = written(m_fullRows);
+        // As many rows as one data page holds: a row renamed longer, or one
+        // more row, needs a new page.
+        for (int n = 1;; ++n) {
+            const Rows rows = numbered(n, 130000, QStringLiteral("满页"));
+            const QByteArray bytes = written(rows);
+            AccessFile ed(bytes);
+            QVERIFY2(ed.ok(), qPrintable(ed.error()));
+            if (dataPageCount(bytes, ed.tdefPage()) > 1)
+                break;
+            m_onePage = bytes;
+            m_onePageRows = rows;
+        }
         QList<RegionRow> regions;
         QString error;
         QVERIFY2(readRegionsCsv(QStringLiteral(QUVEXA_REGIONS_CSV), &regions, &error), qPrintable(error));
@@ -106,8 +161,15 @@ private slots:
         QFile f(national);
         QVERIFY(f.open(QIODevice::ReadOnly));
         m_national = f.readAll();
-        for (const QByteArray *base : {&m_small, &m_full, &m_national})
+#ifdef QUVEXA_BUNDLED_MDB
+        QFile bundled(QStringLiteral(QUVEXA_BUNDLED_MDB));  // as the build bundles it
+        QVERIFY(bundled.open(QIODevice::ReadOnly));
+        m_bundled = bundled.readAll();
+#endif
+        for (const QByteArray *base : {&m_small, &m_onePage, &m_full, &m_national}) {
             QVERIFY2(AccessFile(*base).ok(), qPrintable(AccessFile(*base).error()));
+            QCOMPARE(freePageMapProblem(*base), QString());
+        }
     }
 
     void editedFile_data()
@@ -205,6 +267,39 @@ private slots:
             QTest::newRow("moved, deleted and appended") << ed.bytes() << listing(rows) << codes(rows)
                                                          << QStringList{"110011"};
         }
+        // Each size of table, the bundled one too: its second row renamed
+        // 120 characters longer, its last row deleted and 300 rows added.
+        struct Grown {
+            const char *name;
+            const QByteArray *file;
+            const Rows *rows;
+            Placement renamed;
+        };
+        QList<Grown> grown{{"a few rows", &m_small, &m_smallRows, Placement::InPlace},
+                           {"one data page full", &m_onePage, &m_onePageRows, Placement::Moved},
+                           {"several pages", &m_full, &m_fullRows, Placement::Moved},
+                           {"national", &m_national, &m_nationalRows, Placement::Moved}};
+        if (!m_bundled.isEmpty())
+            grown.append({"bundled sfzq6.mdb", &m_bundled, &m_nationalRows, Placement::Moved});
+        for (const Grown &g : grown) {
+            AccessFile ed(*g.file);
+            QVERIFY2(ed.ok(), qPrintable(ed.error()));
+            Rows rows = *g.rows;
+            const QString longer = rows[1].name.value_or(QString()) + QString(120, QChar(0x957f));
+            const auto placement = ed.rename(rows[1].code, longer);
+            QVERIFY2(placement, qPrintable(ed.error()));
+            QCOMPARE(*placement, g.renamed);
+            rows[1].name = longer;
+            QVERIFY2(ed.remove(rows.last().code), qPrintable(ed.error()));
+            rows.removeLast();
+            const Rows added = numbered(300, 900000, QStringLiteral("新增"));
+            QVERIFY2(ed.append(added, MapKind::Inline), qPrintable(ed.error()));
+            rows += added;
+            QVERIFY(ed.bytes().size() > g.file->size());
+            QTest::addRow("%s, renamed longer, 300 rows added", g.name)
+                << ed.bytes() << listing(rows) << QStringList{rows[0].code, rows[1].code, "900000", "900299"}
+                << QStringList{g.rows->last().code};
+        }
         for (MemoStorage storage : {MemoStorage::InRow, MemoStorage::OneRow, MemoStorage::Chain}) {
             for (const Rows *base : {&m_smallRows, &m_fullRows}) {
                 AccessFile ed(base == &m_smallRows ? m_small : m_full);
@@ -226,6 +321,7 @@ private slots:
         QFETCH(QStringList, absent);
         const QString path = save(file);
         QVERIFY(!path.isEmpty());
+        QCOMPARE(freePageMapProblem(file), QString());
 
         CityTable table;
         QCOMPARE(fixtures::captureConsole([&] { table = readCityTable(path); }), QByteArray());
@@ -260,6 +356,52 @@ private slots:
         QCOMPARE(list.exitCode(), 0);
         QCOMPARE(QString::fromUtf8(list.readAllStandardOutput()), rows.isEmpty() ? QString() : rows.join(u'\n') + u'\n');
 #endif
+    }
+
+    // Page 1 row 0 as older writer output had it: MSysObjects' usage map, a
+    // one-byte bitmap from page 7 with page 7 set. Jackcess takes it for the
+    // free-page map and, needing a page past the file's end, moves that map
+    // again and again until its stack runs out; the editor must refuse the
+    // same edits, whether a new row or a moved one needs the page.
+    void oneByteFreePageMap_data()
+    {
+        QTest::addColumn<bool>("appendRows");
+        QTest::newRow("300 rows added") << true;
+        QTest::newRow("rows renamed longer") << false;
+    }
+
+    void oneByteFreePageMap()
+    {
+        QFETCH(bool, appendRows);
+        QByteArray file = m_national;
+        const QList<QByteArray> rows{QByteArray("\x00\x07\x00\x00\x00\x01", 6),
+                                     file.mid(4096 + (jet::get16(file, 4096 + 16) & jet::rowOffset::mask), 69)};
+        QByteArray page1(4096, '\0');  // a data page owned by page 1, two rows
+        page1.replace(0, 8, QByteArray("\x01\x01\x00\x00\x01\x00\x00\x00", 8));
+        jet::put16(page1, 12, 2);
+        int end = 4096;
+        for (int r = 0; r < 2; ++r) {
+            end -= int(rows[r].size());
+            page1.replace(end, rows[r].size(), rows[r]);
+            jet::put16(page1, 14 + 2 * r, quint16(end));
+        }
+        jet::put16(page1, 2, quint16(end - 18));
+        file.replace(4096, 4096, page1);
+
+        AccessFile ed(file);
+        QVERIFY2(ed.ok(), qPrintable(ed.error()));
+        if (appendRows) {
+            QVERIFY(!ed.append(numbered(300, 900000, QStringLiteral("新增")), MapKind::Inline));
+        } else {
+            // Moved rows fill the table's last page first.
+            bool refused = false;
+            for (int i = 1; i <= 40 && !refused; ++i)
+                refused = !ed.rename(m_nationalRows[i].code, kLong);
+            QVERIFY(refused);
+        }
+        QVERIFY2(ed.error().contains(u"free-page map (8 pages from page ")
+                     && ed.error().contains(u"cannot be moved to reach new page"),
+                 qPrintable(ed.error()));
     }
 
     // The same edits with their pointers damaged: unreadable, never a crash,

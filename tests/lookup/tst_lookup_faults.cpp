@@ -2,9 +2,9 @@
 // printing or writing: missing, not a file, truncated, corrupt, wrong
 // table or columns; and libmdb's environment variables cleared.
 
-#include "lookupfixtures.h"
-#include "jetguard.h"
-#include "libmdbenvironment.h"
+#include "tests/lookup/lookupfixtures.h"
+#include "region/lookup/jetguard.h"
+#include "region/lookup/libmdbenvironment.h"
 
 #include <QFile>
 #include <QFileInfo>

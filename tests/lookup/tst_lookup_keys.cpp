@@ -1,6 +1,6 @@
 // Region keys taken from an identity number text.
 
-#include "regionlookup.h"
+#include "region/lookup/regionlookup.h"
 
 #include <QTest>
 

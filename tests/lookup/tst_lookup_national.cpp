@@ -1,9 +1,9 @@
 // The bundled national table (data/regions.csv) written as the build writes
 // sfzq6.mdb, read back through the lookup.
 
-#include "citytable.h"
-#include "lookupfixtures.h"
-#include "regiondatabase.h"
+#include "region/lookup/citytable.h"
+#include "tests/lookup/lookupfixtures.h"
+#include "region/list/regiondatabase.h"
 
 #include <QTest>
 

@@ -1,7 +1,7 @@
 // regiondb's lookup command: the window's three lookups on the command line,
 // checked for their exact output, error text and exit status.
 
-#include "regionlookup.h"
+#include "region/lookup/regionlookup.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

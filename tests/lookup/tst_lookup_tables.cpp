@@ -2,8 +2,8 @@
 // 936): which row a key finds, how its name comes back, and that the
 // handles are closed afterwards.
 
-#include "citytable.h"
-#include "lookupfixtures.h"
+#include "region/lookup/citytable.h"
+#include "tests/lookup/lookupfixtures.h"
 
 #include <QTest>
 

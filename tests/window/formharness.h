@@ -4,7 +4,7 @@
 // them. The query's message box is answered here: its texts are recorded,
 // with the status line as it stood while the box was open.
 
-#include "form1.h"
+#include "window/form1.h"
 #include "quvexa_config.h"
 
 #include <QApplication>

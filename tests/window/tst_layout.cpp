@@ -2,7 +2,7 @@
 // window's frame, the focus moves out of the number box, and the card
 // picture drawn beneath the controls.
 
-#include "formharness.h"
+#include "tests/window/formharness.h"
 
 #include <QAccessible>
 

@@ -2,9 +2,9 @@
 // them, the progress dialog, the save question and the summary answered here,
 // the saved file, and number entry and the query going on while a list runs.
 
-#include "formharness.h"
-#include "listdrop.h"
-#include "mdbwriter.h"
+#include "tests/window/formharness.h"
+#include "window/listdrop.h"
+#include "region/writer/mdbwriter.h"
 
 #include <QDir>
 #include <QDragEnterEvent>

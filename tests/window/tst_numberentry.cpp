@@ -1,8 +1,8 @@
 // Number entry on the real widgets: the key filter, the 18-character limit,
 // the caption count, and the check or upgrade when the focus leaves the box.
 
-#include "formharness.h"
-#include "classickeys.h"
+#include "tests/window/formharness.h"
+#include "window/classickeys.h"
 
 #include <QInputMethodEvent>
 #include <QMenu>

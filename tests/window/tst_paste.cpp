@@ -2,7 +2,7 @@
 // user pastes or drops it, goes in as if its characters had been typed one
 // after the other through the key filter and the 18-character limit.
 
-#include "formharness.h"
+#include "tests/window/formharness.h"
 
 #include <QContextMenuEvent>
 #include <QInputMethodEvent>

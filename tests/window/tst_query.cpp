@@ -2,8 +2,8 @@
 // pressed with a real mouse click, the five result boxes, the status line and
 // the import-data message box.
 
-#include "formharness.h"
-#include "mdbwriter.h"
+#include "tests/window/formharness.h"
+#include "region/writer/mdbwriter.h"
 
 #include <QDir>
 

@@ -1,4 +1,4 @@
-#include "fixtures.h"
+#include "tests/writer/fixtures.h"
 
 using jet::Cell;
 using jet::DatabaseSpec;
@@ -8,7 +8,9 @@ using jet::TextColumn;
 
 namespace {
 
-TableSpec city(const QList<QList<Cell>> &rows, int nameLength = 50)
+// Names as wide as the bundled table's, so that a row can be renamed much
+// longer.
+TableSpec city(const QList<QList<Cell>> &rows, int nameLength = 255)
 {
     return {QStringLiteral("city"),
             {{QStringLiteral("code"), 6}, {QStringLiteral("name"), nameLength}},
@@ -65,10 +67,19 @@ QList<Fixture> writerFixtures()
                                  {"110100", QString(255, QLatin1Char('z'))},
                                  {"110101", QString(254, QChar(0x533a)) + QLatin1Char('a')}},
                                 255)})});
-    list.append({"thousands of rows", database({city(manyRows(6000), 60)})});
+    list.append({"thousands of rows", database({city(manyRows(6000))})});
+    {
+        // More pages than the free-page map of a blank database reaches
+        // (512 pages of 4 KB).
+        QList<QList<Cell>> rows;
+        for (int i = 0; i < 4000; ++i)
+            rows.append({QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')),
+                         QString(255, QChar(0x4e00 + i % 5000))});
+        list.append({"many pages", database({city(rows, 255)})});
+    }
     list.append({"name before code",
                  database({{QStringLiteral("city"),
-                            {{QStringLiteral("name"), 50}, {QStringLiteral("code"), 6}},
+                            {{QStringLiteral("name"), 255}, {QStringLiteral("code"), 6}},
                             {{"北京市", "110000"}, {"天津市", "120000"}}}})});
     list.append({"extra columns",
                  database({{QStringLiteral("city"),
@@ -82,11 +93,11 @@ QList<Fixture> writerFixtures()
                              {null, "110102", "县级", "西城区", ""}}}})});
     list.append({"other table name",
                  database({{QStringLiteral("regions"),
-                            {{QStringLiteral("code"), 6}, {QStringLiteral("name"), 50}},
+                            {{QStringLiteral("code"), 6}, {QStringLiteral("name"), 255}},
                             {{"110000", "北京市"}}}})});
     list.append({"no name column",
                  database({{QStringLiteral("city"),
-                            {{QStringLiteral("code"), 6}, {QStringLiteral("title"), 50}},
+                            {{QStringLiteral("code"), 6}, {QStringLiteral("title"), 255}},
                             {{"110000", "北京市"}}}})});
     list.append({"empty table", database({city({})})});
     list.append({"duplicate codes",
@@ -121,6 +132,15 @@ QList<Fixture> writerFixtures()
                                  {"110103", null}, {"810000", "香港特别行政区"}})},
                           Version::Jet3)});
     list.append({"jet3 thousands of rows", database({city(manyRows(3000), 80)}, Version::Jet3)});
+    {
+        // More pages than the free-page map of a blank Access 97 database
+        // reaches (1,024 pages of 2 KB).
+        QList<QList<Cell>> rows;
+        for (int i = 0; i < 8000; ++i)
+            rows.append({QStringLiteral("%1").arg(i, 6, 10, QLatin1Char('0')),
+                         QString(127, QChar(0x4e00 + i % 5000))});
+        list.append({"jet3 many pages", database({city(rows, 255)}, Version::Jet3)});
+    }
     list.append({"jet3 rows past 256 bytes",
                  database({{QStringLiteral("city"),
                             {{QStringLiteral("code"), 6},

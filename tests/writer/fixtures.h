@@ -2,7 +2,7 @@
 // table the lookup has to cope with, in both formats.
 #pragma once
 
-#include "mdbwriter.h"
+#include "region/writer/mdbwriter.h"
 
 struct Fixture {
     const char *name;

@@ -1,4 +1,4 @@
-#include "libmdbreader.h"
+#include "tests/writer/libmdbreader.h"
 
 #include <QFile>
 

@@ -2,7 +2,7 @@
 // keeping NULL apart from empty text.
 #pragma once
 
-#include "mdbwriter.h"
+#include "region/writer/mdbwriter.h"
 
 #include <QString>
 #include <QStringList>

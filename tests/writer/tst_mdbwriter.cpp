@@ -1,7 +1,7 @@
 // The writer's databases read back through libmdb exactly as written.
-#include "fixtures.h"
-#include "libmdbreader.h"
-#include "textcodec.h"
+#include "tests/writer/fixtures.h"
+#include "tests/writer/libmdbreader.h"
+#include "region/writer/textcodec.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

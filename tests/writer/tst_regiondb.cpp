@@ -1,7 +1,7 @@
 // The regiondb command line, and the database the build bundles.
-#include "mdbwriter.h"
+#include "region/writer/mdbwriter.h"
 #include "quvexa_config.h"
-#include "regionlist.h"
+#include "region/list/regionlist.h"
 
 #include <QProcess>
 #include <QTemporaryDir>

@@ -1,9 +1,9 @@
 // The writer's databases as mdb-reader, a JavaScript reader sharing no code
 // with libmdb, sees them: the same tables, columns and rows as written and
 // as libmdb reads.
-#include "fixtures.h"
-#include "libmdbreader.h"
-#include "regionlist.h"
+#include "tests/writer/fixtures.h"
+#include "tests/writer/libmdbreader.h"
+#include "region/list/regionlist.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>

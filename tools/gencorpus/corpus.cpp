@@ -1,4 +1,4 @@
-#include "corpus.h"
+#include "tools/gencorpus/corpus.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "corpuscodes.h"
+#include "tools/gencorpus/corpuscodes.h"
 
 namespace corpus {
 

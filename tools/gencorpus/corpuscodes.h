@@ -1,7 +1,7 @@
 #pragma once
 // The region codes a corpus draws its known regions from.
 
-#include "citytable.h"
+#include "region/lookup/citytable.h"
 
 #include <cstdint>
 #include <vector>

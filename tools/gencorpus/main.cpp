@@ -1,12 +1,12 @@
 // gencorpus: writes a deterministic labelled list of identity numbers to
 // standard output, for the list check's benchmarks and cross-check.
-#include "corpus.h"
-#include "corpuscodes.h"
+#include "tools/gencorpus/corpus.h"
+#include "tools/gencorpus/corpuscodes.h"
 
-#include "regiontable.h"
-#include "citytable.h"
+#include "region/table/regiontable.h"
+#include "region/lookup/citytable.h"
 
-#include "libmdbenvironment.h"
+#include "region/lookup/libmdbenvironment.h"
 
 #include <QCoreApplication>
 #include <QDate>

@@ -1,11 +1,11 @@
 // quvexa-check: checks a whole list of identity numbers from the command
 // line; the window's list drop runs the same check.
-#include "listcheck.h"
-#include "progressbar.h"
+#include "listcheck/listcheck.h"
+#include "tools/quvexa-check/progressbar.h"
 
 #include "quvexa_config.h"
 
-#include "libmdbenvironment.h"
+#include "region/lookup/libmdbenvironment.h"
 
 #include <QCoreApplication>
 #include <QDir>

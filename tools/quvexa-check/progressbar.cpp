@@ -1,4 +1,4 @@
-#include "progressbar.h"
+#include "tools/quvexa-check/progressbar.h"
 
 #include <QByteArray>
 

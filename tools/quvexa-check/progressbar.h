@@ -2,7 +2,7 @@
 // The progress line quvexa-check draws on a terminal: bytes, rows per
 // second and the time left, redrawn in place.
 
-#include "listcheck.h"
+#include "listcheck/listcheck.h"
 
 #include <QElapsedTimer>
 

@@ -1,6 +1,6 @@
-#include "citylisting.h"
+#include "tools/regiondb/citylisting.h"
 
-#include "citytable.h"
+#include "region/lookup/citytable.h"
 
 #include <QFileInfo>
 

@@ -1,11 +1,11 @@
 // regiondb: builds the region database (table "city") from a CSV list of
 // GB/T 2260 codes, and lists a database's city table back.
-#include "citylisting.h"
-#include "regiondatabase.h"
+#include "tools/regiondb/citylisting.h"
+#include "region/list/regiondatabase.h"
 
-#include "libmdbenvironment.h"
+#include "region/lookup/libmdbenvironment.h"
 #include "quvexa_config.h"
-#include "regionlookup.h"
+#include "region/lookup/regionlookup.h"
 
 #include <QCoreApplication>
 #include <QStringList>

@@ -4,7 +4,7 @@
 //
 //   windowshot OUTPUT.png [NUMBER]
 
-#include "form1.h"
+#include "window/form1.h"
 
 #include <QApplication>
 #include <QLineEdit>
