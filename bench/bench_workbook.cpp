@@ -5,9 +5,9 @@
 // written here by libxlsxwriter in its normal mode) and from the checked
 // workbook's own layout (inline strings), and writing the checked workbook.
 
-#include "workbookreader.h"
-#include "workbookroster.h"
-#include "workbookwriter.h"
+#include "bench/workbookroster.h"
+#include "listcheck/workbook/workbookreader.h"
+#include "listcheck/workbook/workbookwriter.h"
 
 #include <benchmark/benchmark.h>
 
@@ -72,16 +72,10 @@ void readAll(benchmark::State &state, const QString &file)
     state.SetItemsProcessed(rows);
 }
 
-void BM_ReadSharedStrings(benchmark::State &state)
-{
-    readAll(state, roster().shared);
-}
+void BM_ReadSharedStrings(benchmark::State &state) { readAll(state, roster().shared); }
 BENCHMARK(BM_ReadSharedStrings)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_ReadInlineStrings(benchmark::State &state)
-{
-    readAll(state, roster().inlined);
-}
+void BM_ReadInlineStrings(benchmark::State &state) { readAll(state, roster().inlined); }
 BENCHMARK(BM_ReadInlineStrings)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // The checked workbook: the roster's four columns with two appended, every

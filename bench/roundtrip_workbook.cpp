@@ -8,12 +8,12 @@
 // gets the deep check's verdict (without the region table) appended; rows
 // whose verdict is not valid are flagged. Prints rows and seconds.
 
-#include "deepcheck.h"
-#include "identityshape.h"
-#include "ownedrow.h"
-#include "workbookreader.h"
-#include "workbookroster.h"
-#include "workbookwriter.h"
+#include "bench/workbookroster.h"
+#include "identity/deepcheck.h"
+#include "listcheck/workbook/identityshape.h"
+#include "listcheck/workbook/ownedrow.h"
+#include "listcheck/workbook/workbookreader.h"
+#include "listcheck/workbook/workbookwriter.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -159,12 +159,14 @@ int main(int argc, char **argv)
         std::vector<workbook::SummaryCount> summary;
         summary.push_back({"行数", rows});
         for (int v = 0; v < identity::kVerdictCount; ++v)
-            summary.push_back({identity::verdictWord(static_cast<identity::Verdict>(v), false), counts[static_cast<std::size_t>(v)]});
+            summary.push_back(
+                {identity::verdictWord(static_cast<identity::Verdict>(v), false), counts[static_cast<std::size_t>(v)]});
         if (!writer.writeSummary(summary) || !writer.commit()) {
             std::fprintf(stderr, "%s\n", qPrintable(writer.errorString()));
             return 1;
         }
     }
-    std::fprintf(stderr, "%lld rows in %.3f s\n", static_cast<long long>(rows), static_cast<double>(timer.nsecsElapsed()) / 1e9);
+    std::fprintf(stderr, "%lld rows in %.3f s\n", static_cast<long long>(rows),
+                 static_cast<double>(timer.nsecsElapsed()) / 1e9);
     return 0;
 }

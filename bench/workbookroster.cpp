@@ -1,4 +1,4 @@
-#include "workbookroster.h"
+#include "bench/workbookroster.h"
 
 #include <xlsxwriter.h>
 

@@ -13,9 +13,9 @@
 // closing note of the workbook work has the details. Fuzzing it in every CI
 // run would only find it again.
 
-#include "filekind.h"
-#include "readlimits.h"
-#include "workbookreader.h"
+#include "listcheck/workbook/filekind.h"
+#include "listcheck/workbook/readlimits.h"
+#include "listcheck/workbook/workbookreader.h"
 
 #include <QString>
 

@@ -9,12 +9,12 @@
 namespace workbook {
 
 enum class CellKind : std::uint8_t {
-    Empty,   // no value (also a cell missing from the file, and a formula without a cached result)
-    Text,    // shared, inline or rich text (runs joined), or a formula's text result
+    Empty, // no value (also a cell missing from the file, and a formula without a cached result)
+    Text,  // shared, inline or rich text (runs joined), or a formula's text result
     Number,
-    Date,    // a number shown as a date or a time
+    Date, // a number shown as a date or a time
     Boolean,
-    Error,   // "#DIV/0!", "#N/A", ...
+    Error, // "#DIV/0!", "#N/A", ...
 };
 
 struct Cell {

@@ -1,7 +1,7 @@
-#include "filekind.h"
+#include "listcheck/workbook/filekind.h"
 
-#include "packagelayout.h"
-#include "ziparchive.h"
+#include "listcheck/workbook/packagelayout.h"
+#include "listcheck/workbook/ziparchive.h"
 
 #include <QFile>
 
@@ -24,10 +24,7 @@ const std::string_view kZipMagic("PK\x03\x04", 4);
 const std::string_view kEmptyZipMagic("PK\x05\x06", 4);
 const std::string_view kOleMagic("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8);
 
-FileIdentity identity(FileKind kind, std::string what)
-{
-    return FileIdentity{kind, std::move(what)};
-}
+FileIdentity identity(FileKind kind, std::string what) { return FileIdentity{kind, std::move(what)}; }
 
 // An OLE file that freexl finds no workbook in: an encrypted Office file
 // keeps its package in a stream named "EncryptedPackage" (UTF-16 in the

@@ -10,12 +10,12 @@
 namespace workbook {
 
 enum class FileKind {
-    Text,      // a CSV or plain list (also an empty file)
-    Xlsx,      // a zip package with a workbook part
-    Xls,       // an OLE compound file with a Workbook or Book stream
-    OtherZip,  // a zip archive that holds no workbook, or a damaged one
-    OtherOle,  // an OLE compound file that holds no workbook, or a damaged one
-    Binary,    // anything else that is not text: NUL bytes, a PDF, an image...
+    Text,     // a CSV or plain list (also an empty file)
+    Xlsx,     // a zip package with a workbook part
+    Xls,      // an OLE compound file with a Workbook or Book stream
+    OtherZip, // a zip archive that holds no workbook, or a damaged one
+    OtherOle, // an OLE compound file that holds no workbook, or a damaged one
+    Binary,   // anything else that is not text: NUL bytes, a PDF, an image...
 };
 
 struct FileIdentity {

@@ -1,6 +1,6 @@
-#include "identityshape.h"
+#include "listcheck/workbook/identityshape.h"
 
-#include "deepcheck.h"
+#include "identity/deepcheck.h"
 
 #include <cmath>
 #include <cstdio>

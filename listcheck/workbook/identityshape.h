@@ -3,7 +3,7 @@
 // that picks a sheet, and that tells the writer which values to keep as
 // text so a spreadsheet cannot round them again.
 
-#include "cell.h"
+#include "listcheck/workbook/cell.h"
 
 #include <string>
 #include <string_view>

@@ -1,7 +1,7 @@
-#include "numberformats.h"
+#include "listcheck/workbook/numberformats.h"
 
-#include "packagelayout.h"
-#include "xmlparser.h"
+#include "listcheck/workbook/packagelayout.h"
+#include "listcheck/workbook/xmlparser.h"
 
 #include <cstdlib>
 #include <unordered_map>
@@ -31,8 +31,16 @@ bool isDateFormatCode(std::string_view code)
             ++i; // the next character is literal text, or a fill or a space width
         } else {
             switch (c) {
-            case 'y': case 'Y': case 'm': case 'M': case 'd': case 'D':
-            case 'h': case 'H': case 's': case 'S':
+            case 'y':
+            case 'Y':
+            case 'm':
+            case 'M':
+            case 'd':
+            case 'D':
+            case 'h':
+            case 'H':
+            case 's':
+            case 'S':
                 return true;
             default:
                 break;

@@ -2,7 +2,7 @@
 // Which cell formats of an .xlsx show a number as a date or a time: the
 // built-in ones, and custom format codes with date or time tokens.
 
-#include "ziparchive.h"
+#include "listcheck/workbook/ziparchive.h"
 
 #include <cstdint>
 #include <string_view>

@@ -1,4 +1,4 @@
-#include "ownedrow.h"
+#include "listcheck/workbook/ownedrow.h"
 
 namespace workbook {
 

@@ -2,7 +2,7 @@
 // A copy of a reader's row that owns its text, for keeping a row past the
 // reader's next call (batches handed to other threads).
 
-#include "cell.h"
+#include "listcheck/workbook/cell.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
-#include "packagelayout.h"
+#include "listcheck/workbook/packagelayout.h"
 
-#include "xmlparser.h"
+#include "listcheck/workbook/xmlparser.h"
 
 #include <cstring>
 
@@ -121,7 +121,7 @@ std::string resolvePartName(std::string_view sourcePart, std::string_view target
     } else {
         const std::size_t slash = sourcePart.rfind('/');
         path = (slash == std::string_view::npos ? std::string() : std::string(sourcePart.substr(0, slash + 1)))
-               + std::string(target);
+            + std::string(target);
     }
     std::vector<std::string> segments;
     std::size_t start = 0;

@@ -3,7 +3,7 @@
 // _rels/.rels), its sheets in tab order with their names and parts, the date
 // system, and where the shared strings and the styles are.
 
-#include "ziparchive.h"
+#include "listcheck/workbook/ziparchive.h"
 
 #include <string>
 #include <vector>
@@ -11,9 +11,9 @@
 namespace workbook {
 
 struct SheetPart {
-    std::string name;     // as on the tab (UTF-8)
-    std::string part;     // e.g. "xl/worksheets/sheet1.xml"; empty for a chart sheet
-    bool hidden = false;  // state="hidden" or "veryHidden"
+    std::string name;    // as on the tab (UTF-8)
+    std::string part;    // e.g. "xl/worksheets/sheet1.xml"; empty for a chart sheet
+    bool hidden = false; // state="hidden" or "veryHidden"
 };
 
 struct PackageLayout {

@@ -1,4 +1,4 @@
-#include "serialdate.h"
+#include "listcheck/workbook/serialdate.h"
 
 #include <cmath>
 #include <cstdint>
@@ -36,10 +36,7 @@ void civilFromDays(std::int64_t z, int *year, unsigned *month, unsigned *day)
 // Serial day 61 is 1900-03-01; from there on, serial = days since 1899-12-30.
 const std::int64_t kEpoch1899_12_30 = daysFromCivil(1899, 12, 30);
 
-bool isLeap(int y)
-{
-    return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0;
-}
+bool isLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
 bool calendarDay(int y, unsigned m, unsigned d)
 {

@@ -1,7 +1,7 @@
-#include "sharedstrings.h"
+#include "listcheck/workbook/sharedstrings.h"
 
-#include "packagelayout.h"
-#include "xmlparser.h"
+#include "listcheck/workbook/packagelayout.h"
+#include "listcheck/workbook/xmlparser.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -70,7 +70,7 @@ public:
     const ReadLimits &limits;
     XmlParser *parser = nullptr;
     std::string error;
-    int phonetic = 0;   // depth inside <rPh>
+    int phonetic = 0; // depth inside <rPh>
     bool inItem = false;
     bool inText = false;
     std::size_t itemStart = 0;
@@ -100,7 +100,8 @@ public:
             // Room for the strings the part announces, within the limits.
             if (const char *unique = attribute(attributes, "uniqueCount")) {
                 const unsigned long n = std::strtoul(unique, nullptr, 10);
-                table.m_ends.reserve(std::min<unsigned long>(n, std::min<unsigned long>(limits.maxSharedStrings, 1u << 20)));
+                table.m_ends.reserve(
+                    std::min<unsigned long>(n, std::min<unsigned long>(limits.maxSharedStrings, 1u << 20)));
             }
         }
     }

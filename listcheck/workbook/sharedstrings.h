@@ -3,7 +3,7 @@
 // memory as one block of UTF-8 text, under the limits of ReadLimits. Rich
 // text runs are joined; phonetic guides (<rPh>) are left out.
 
-#include "ziparchive.h"
+#include "listcheck/workbook/ziparchive.h"
 
 #include <cstdint>
 #include <string>

@@ -1,13 +1,13 @@
-#include "workbookreader.h"
+#include "listcheck/workbook/workbookreader.h"
 
-#include "filekind.h"
-#include "identityshape.h"
-#include "numberformats.h"
-#include "packagelayout.h"
-#include "sharedstrings.h"
-#include "xlssheetreader.h"
-#include "xlsxsheetreader.h"
-#include "ziparchive.h"
+#include "listcheck/workbook/filekind.h"
+#include "listcheck/workbook/identityshape.h"
+#include "listcheck/workbook/numberformats.h"
+#include "listcheck/workbook/packagelayout.h"
+#include "listcheck/workbook/sharedstrings.h"
+#include "listcheck/workbook/xlssheetreader.h"
+#include "listcheck/workbook/xlsxsheetreader.h"
+#include "listcheck/workbook/ziparchive.h"
 
 #include <QFile>
 
@@ -23,8 +23,7 @@ constexpr int kProbeRows = 100;
 // Looks at the first rows (after the first, which may be a header) of a
 // sheet: true when some column holds identity-number-like values in at
 // least half of its filled cells.
-template<typename NextRow>
-bool probeNumbers(NextRow next)
+template <typename NextRow> bool probeNumbers(NextRow next)
 {
     std::map<std::size_t, std::pair<int, int>> columns; // column: like, filled
     int rows = 0;
@@ -136,7 +135,7 @@ bool WorkbookReader::Private::choose(const SheetChoice &choice)
     if (choice.number > 0) {
         if (choice.number > static_cast<int>(sheets.size())) {
             error = "no sheet number " + std::to_string(choice.number) + " (the workbook has "
-                    + std::to_string(sheets.size()) + ")";
+                + std::to_string(sheets.size()) + ")";
             return false;
         }
         sheetIndex = choice.number - 1;
@@ -199,10 +198,7 @@ bool WorkbookReader::Private::choose(const SheetChoice &choice)
     return sheet != nullptr;
 }
 
-WorkbookReader::WorkbookReader(const ReadLimits &limits) : d(std::make_unique<Private>())
-{
-    d->limits = limits;
-}
+WorkbookReader::WorkbookReader(const ReadLimits &limits) : d(std::make_unique<Private>()) { d->limits = limits; }
 
 WorkbookReader::~WorkbookReader() = default;
 
@@ -254,30 +250,15 @@ const Row *WorkbookReader::next()
     return row;
 }
 
-bool WorkbookReader::failed() const
-{
-    return d->failed;
-}
+bool WorkbookReader::failed() const { return d->failed; }
 
-QString WorkbookReader::errorString() const
-{
-    return QString::fromStdString(d->error);
-}
+QString WorkbookReader::errorString() const { return QString::fromStdString(d->error); }
 
-const std::vector<SheetInfo> &WorkbookReader::sheets() const
-{
-    return d->sheets;
-}
+const std::vector<SheetInfo> &WorkbookReader::sheets() const { return d->sheets; }
 
-int WorkbookReader::sheetIndex() const
-{
-    return d->sheetIndex;
-}
+int WorkbookReader::sheetIndex() const { return d->sheetIndex; }
 
-bool WorkbookReader::sheetHasNumbers() const
-{
-    return d->hasNumbers;
-}
+bool WorkbookReader::sheetHasNumbers() const { return d->hasNumbers; }
 
 std::uint64_t WorkbookReader::progressDone() const
 {

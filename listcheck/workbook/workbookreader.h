@@ -13,8 +13,8 @@
 //
 // One reader serves one thread; open a reader per file.
 
-#include "cell.h"
-#include "readlimits.h"
+#include "listcheck/workbook/cell.h"
+#include "listcheck/workbook/readlimits.h"
 
 #include <QString>
 

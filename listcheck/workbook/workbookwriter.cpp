@@ -1,6 +1,6 @@
-#include "workbookwriter.h"
+#include "listcheck/workbook/workbookwriter.h"
 
-#include "identityshape.h"
+#include "listcheck/workbook/identityshape.h"
 
 #include <QDir>
 #include <QFile>
@@ -103,8 +103,10 @@ QString reserveTemporary(const QFileInfo &target, QString *error)
     return file.fileName();
 #else
     for (int attempt = 0; attempt < 100; ++attempt) {
-        const QString name = target.absoluteDir().filePath(
-            QStringLiteral(".%1.%2").arg(target.fileName()).arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+        const QString name =
+            target.absoluteDir().filePath(QStringLiteral(".%1.%2")
+                                              .arg(target.fileName())
+                                              .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
         const int fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
         if (fd >= 0) {
             ::close(fd);
@@ -124,10 +126,7 @@ QString reserveTemporary(const QFileInfo &target, QString *error)
 
 WorkbookWriter::WorkbookWriter() = default;
 
-WorkbookWriter::~WorkbookWriter()
-{
-    discard();
-}
+WorkbookWriter::~WorkbookWriter() { discard(); }
 
 bool WorkbookWriter::fail(const QString &message)
 {
@@ -169,8 +168,9 @@ bool WorkbookWriter::open(const QString &target, std::string_view sheetName, int
         const auto b = static_cast<unsigned char>(valid[i]);
         const std::size_t len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
         const char c = valid[i];
-        if (len == 1 && (c == '[' || c == ']' || c == ':' || c == '*' || c == '?' || c == '/' || c == '\\'
-                         || static_cast<unsigned char>(c) < 0x20))
+        if (len == 1
+            && (c == '[' || c == ']' || c == ':' || c == '*' || c == '?' || c == '/' || c == '\\'
+                || static_cast<unsigned char>(c) < 0x20))
             name += '_';
         else
             name.append(valid, i, len);
@@ -223,9 +223,7 @@ bool WorkbookWriter::writeRow(std::span<const Cell> cells, std::span<const std::
         m_inputColumns = static_cast<int>(cells.size());
     const auto appendAt = static_cast<std::size_t>(m_inputColumns);
     // The column of input cell i: cells past inputColumns go after the appended ones.
-    const auto columnOf = [&](std::size_t i) {
-        return static_cast<lxw_col_t>(i < appendAt ? i : i + appended.size());
-    };
+    const auto columnOf = [&](std::size_t i) { return static_cast<lxw_col_t>(i < appendAt ? i : i + appended.size()); };
     const std::size_t width = std::max(cells.size(), appendAt) + appended.size();
     if (width > LXW_COL_MAX)
         return fail(QStringLiteral("%1: row %2 has more columns than a sheet holds (%3)")
@@ -251,12 +249,12 @@ bool WorkbookWriter::writeRow(std::span<const Cell> cells, std::span<const std::
                             .arg(column + 1)
                             .arg(characters)
                             .arg(kMaxCellCharacters));
-        const lxw_error rc = m_scratch.empty() ? (flagged ? worksheet_write_blank(m_sheet, row, column, format(style, flagged))
-                                                          : LXW_NO_ERROR)
-                                               : worksheet_write_string(m_sheet, row, column, m_scratch.c_str(),
-                                                                        format(style, flagged));
+        const lxw_error rc = m_scratch.empty()
+            ? (flagged ? worksheet_write_blank(m_sheet, row, column, format(style, flagged)) : LXW_NO_ERROR)
+            : worksheet_write_string(m_sheet, row, column, m_scratch.c_str(), format(style, flagged));
         if (rc != LXW_NO_ERROR)
-            return fail(QStringLiteral("%1: row %2: %3").arg(m_target).arg(row + 1).arg(QString::fromUtf8(lxw_strerror(rc))));
+            return fail(
+                QStringLiteral("%1: row %2: %3").arg(m_target).arg(row + 1).arg(QString::fromUtf8(lxw_strerror(rc))));
         return true;
     };
 
@@ -295,7 +293,8 @@ bool WorkbookWriter::writeRow(std::span<const Cell> cells, std::span<const std::
             break;
         }
         if (rc != LXW_NO_ERROR)
-            return fail(QStringLiteral("%1: row %2: %3").arg(m_target).arg(row + 1).arg(QString::fromUtf8(lxw_strerror(rc))));
+            return fail(
+                QStringLiteral("%1: row %2: %3").arg(m_target).arg(row + 1).arg(QString::fromUtf8(lxw_strerror(rc))));
     }
     for (std::size_t i = 0; i < appended.size(); ++i) {
         const auto column = static_cast<lxw_col_t>(appendAt + i);
@@ -337,7 +336,8 @@ bool WorkbookWriter::commit()
     if (QFileInfo::exists(m_target))
         QFile::setPermissions(m_temporary, QFile::permissions(m_target));
     std::error_code ec;
-    std::filesystem::rename(QFile::encodeName(m_temporary).toStdString(), QFile::encodeName(m_target).toStdString(), ec);
+    std::filesystem::rename(QFile::encodeName(m_temporary).toStdString(), QFile::encodeName(m_target).toStdString(),
+                            ec);
     if (ec)
         return fail(QStringLiteral("%1: %2").arg(m_target, QString::fromLocal8Bit(ec.message())));
     m_temporary.clear();

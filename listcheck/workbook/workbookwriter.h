@@ -19,7 +19,7 @@
 //   out.writeSummary({{"行数", n}, {"有效", v}, ...});
 //   if (!out.commit()) fail(out.errorString());
 
-#include "cell.h"
+#include "listcheck/workbook/cell.h"
 
 #include <QString>
 
@@ -89,7 +89,7 @@ private:
     lxw_worksheet *m_summary = nullptr;
     lxw_format *m_formats[2][StyleCount] = {};
     std::uint32_t m_rows = 0;
-    std::uint32_t m_columns = 0;      // the widest row written
+    std::uint32_t m_columns = 0; // the widest row written
     int m_inputColumns = -1;
     std::string m_scratch;
     QString m_error;

@@ -1,7 +1,7 @@
-#include "xlssheetreader.h"
+#include "listcheck/workbook/xlssheetreader.h"
 
-#include "serialdate.h"
-#include "ziparchive.h"
+#include "listcheck/workbook/serialdate.h"
+#include "listcheck/workbook/ziparchive.h"
 
 #include <freexl.h>
 
@@ -180,8 +180,8 @@ const Row *XlsWorkbook::next()
         }
         for (std::size_t i = 0; i < m_local.size(); ++i) {
             const std::uint32_t begin = m_local[i].second;
-            const std::uint32_t end = i + 1 < m_local.size() ? m_local[i + 1].second
-                                                             : static_cast<std::uint32_t>(m_storage.size());
+            const std::uint32_t end =
+                i + 1 < m_local.size() ? m_local[i + 1].second : static_cast<std::uint32_t>(m_storage.size());
             m_current.cells[m_local[i].first].text = std::string_view(m_storage.data() + begin, end - begin);
         }
         return &m_current;

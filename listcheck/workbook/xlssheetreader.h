@@ -4,8 +4,8 @@
 // .xls sheet has at most 65,536 rows and 256 columns); it reads no formula
 // results and gives booleans as the numbers 0 and 1.
 
-#include "cell.h"
-#include "readlimits.h"
+#include "listcheck/workbook/cell.h"
+#include "listcheck/workbook/readlimits.h"
 
 #include <cstdint>
 #include <string>

@@ -1,7 +1,7 @@
-#include "xlsxsheetreader.h"
+#include "listcheck/workbook/xlsxsheetreader.h"
 
-#include "readlimits.h"
-#include "serialdate.h"
+#include "listcheck/workbook/readlimits.h"
+#include "listcheck/workbook/serialdate.h"
 
 #include <charconv>
 #include <cstring>
@@ -72,8 +72,7 @@ XlsxSheetReader::XlsxSheetReader(const ZipArchive &archive, UnpackBudget &budget
                                  const CellFormats *formats, bool date1904, std::string sheetName)
     : m_archive(archive), m_budget(budget), m_shared(sharedStrings), m_formats(formats), m_date1904(date1904),
       m_sheetName(std::move(sheetName))
-{
-}
+{}
 
 XlsxSheetReader::~XlsxSheetReader() = default;
 
@@ -124,10 +123,7 @@ void XlsxSheetReader::fail(const std::string &message)
     m_parser->stop();
 }
 
-std::string XlsxSheetReader::cellName() const
-{
-    return "cell " + columnName(m_column) + std::to_string(m_rowNumber);
-}
+std::string XlsxSheetReader::cellName() const { return "cell " + columnName(m_column) + std::to_string(m_rowNumber); }
 
 void XlsxSheetReader::startElement(std::string_view name, const char **attributes)
 {
@@ -350,12 +346,24 @@ void XlsxSheetReader::startCell(const char **attributes)
     m_type = Type::Number;
     if (type) {
         switch (type[0]) {
-        case 's': m_type = type[1] == 0 ? Type::Shared : Type::FormulaText; break; // "s", "str"
-        case 'i': m_type = Type::Inline; break;                                    // "inlineStr"
-        case 'b': m_type = Type::Boolean; break;
-        case 'e': m_type = Type::Error; break;
-        case 'd': m_type = Type::IsoDate; break;
-        default: m_type = Type::Number; break;                                     // "n"
+        case 's': // "s", "str"
+            m_type = type[1] == 0 ? Type::Shared : Type::FormulaText;
+            break;
+        case 'i': // "inlineStr"
+            m_type = Type::Inline;
+            break;
+        case 'b':
+            m_type = Type::Boolean;
+            break;
+        case 'e':
+            m_type = Type::Error;
+            break;
+        case 'd':
+            m_type = Type::IsoDate;
+            break;
+        default: // "n"
+            m_type = Type::Number;
+            break;
         }
     }
 }
@@ -380,8 +388,8 @@ void XlsxSheetReader::endCell()
         p.storage.resize(m_inlineStart);
     Cell cell;
     cell.formula = m_formula;
-    const std::string_view value = m_type == Type::Inline || m_type == Type::Shared ? std::string_view(m_value)
-                                                                                    : trimmed(m_value);
+    const std::string_view value =
+        m_type == Type::Inline || m_type == Type::Shared ? std::string_view(m_value) : trimmed(m_value);
     bool local = false;
     std::uint32_t offset = static_cast<std::uint32_t>(p.storage.size());
 

@@ -7,11 +7,11 @@
 // shared-string indexes within the table, numbers that are numbers, and the
 // limits of ReadLimits on text.
 
-#include "cell.h"
-#include "numberformats.h"
-#include "sharedstrings.h"
-#include "xmlparser.h"
-#include "ziparchive.h"
+#include "listcheck/workbook/cell.h"
+#include "listcheck/workbook/numberformats.h"
+#include "listcheck/workbook/sharedstrings.h"
+#include "listcheck/workbook/xmlparser.h"
+#include "listcheck/workbook/ziparchive.h"
 
 #include <memory>
 #include <string>

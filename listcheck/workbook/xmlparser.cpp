@@ -1,6 +1,6 @@
-#include "xmlparser.h"
+#include "listcheck/workbook/xmlparser.h"
 
-#include "ziparchive.h"
+#include "listcheck/workbook/ziparchive.h"
 
 #include <expat.h>
 
@@ -31,10 +31,7 @@ XmlParser::XmlParser(XmlHandler &handler) : m_parser(XML_ParserCreate(nullptr)),
     XML_SetParamEntityParsing(m_parser, XML_PARAM_ENTITY_PARSING_NEVER);
 }
 
-XmlParser::~XmlParser()
-{
-    XML_ParserFree(m_parser);
-}
+XmlParser::~XmlParser() { XML_ParserFree(m_parser); }
 
 void XmlParser::onStart(void *self, const char *name, const char **attributes)
 {
@@ -66,10 +63,7 @@ void XmlParser::onEntity(void *self, const char *, int, const char *, int, const
     XML_StopParser(p->m_parser, XML_FALSE);
 }
 
-void XmlParser::stop()
-{
-    XML_StopParser(m_parser, XML_FALSE);
-}
+void XmlParser::stop() { XML_StopParser(m_parser, XML_FALSE); }
 
 void XmlParser::suspend()
 {
@@ -77,10 +71,7 @@ void XmlParser::suspend()
     XML_StopParser(m_parser, XML_TRUE);
 }
 
-std::uint64_t XmlParser::line() const
-{
-    return XML_GetCurrentLineNumber(m_parser);
-}
+std::uint64_t XmlParser::line() const { return XML_GetCurrentLineNumber(m_parser); }
 
 XmlParser::Status XmlParser::parse(ZipPartReader &part, std::string *error)
 {
@@ -109,13 +100,13 @@ XmlParser::Status XmlParser::parse(ZipPartReader &part, std::string *error)
             const XML_Error code = XML_GetErrorCode(m_parser);
             if (m_refused) {
                 *error = "line " + std::to_string(XML_GetCurrentLineNumber(m_parser))
-                         + ": a document type declaration, refused (it could declare entities that expand without bound)";
+                    + ": a document type declaration, refused (it could declare entities that expand without bound)";
                 return Status::Failed;
             }
             if (code == XML_ERROR_ABORTED)
                 return Status::Stopped;
             *error = "line " + std::to_string(XML_GetCurrentLineNumber(m_parser)) + ": not well-formed XML ("
-                     + XML_ErrorString(code) + ")";
+                + XML_ErrorString(code) + ")";
             return Status::Failed;
         }
         m_suspended = false;

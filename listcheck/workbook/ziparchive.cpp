@@ -1,4 +1,4 @@
-#include "ziparchive.h"
+#include "listcheck/workbook/ziparchive.h"
 
 #include <zip.h>
 
@@ -70,8 +70,7 @@ bool ZipArchive::contains(std::string_view name) const
 
 ZipPartReader::ZipPartReader(const ZipArchive &archive, UnpackBudget &budget, std::uint64_t partLimit)
     : m_archive(archive), m_budget(budget), m_partLimit(partLimit)
-{
-}
+{}
 
 ZipPartReader::~ZipPartReader()
 {
@@ -101,8 +100,8 @@ bool ZipPartReader::open(std::string_view name, std::string *error)
         m_budget.used >= m_budget.limits.maxUnpackedBytes ? 0 : m_budget.limits.maxUnpackedBytes - m_budget.used;
     if (m_declaredSize > m_partLimit || m_declaredSize > remaining) {
         *error = m_name + ": unpacks to " + std::to_string(m_declaredSize) + " bytes, more than the "
-                 + byteCountText(std::min(m_partLimit, m_budget.limits.maxUnpackedBytes))
-                 + " allowed (refused as a zip bomb)";
+            + byteCountText(std::min(m_partLimit, m_budget.limits.maxUnpackedBytes))
+            + " allowed (refused as a zip bomb)";
         return false;
     }
     m_file = zip_fopen_index(m_archive.handle(), index, 0);
@@ -130,12 +129,13 @@ std::int64_t ZipPartReader::read(char *buffer, std::size_t size, std::string *er
     }
     if (m_budget.used > limits.maxUnpackedBytes) {
         *error = m_name + ": the workbook unpacks to more than " + byteCountText(limits.maxUnpackedBytes)
-                 + " (refused as a zip bomb)";
+            + " (refused as a zip bomb)";
         return -1;
     }
-    if (m_unpacked > limits.ratioFloorBytes && m_unpacked / std::max<std::uint64_t>(m_packedSize, 1) > limits.maxRatio) {
+    if (m_unpacked > limits.ratioFloorBytes
+        && m_unpacked / std::max<std::uint64_t>(m_packedSize, 1) > limits.maxRatio) {
         *error = m_name + ": unpacks to more than " + std::to_string(limits.maxRatio)
-                 + " times its packed size (refused as a zip bomb)";
+            + " times its packed size (refused as a zip bomb)";
         return -1;
     }
     return n;

@@ -4,7 +4,7 @@
 // unpacked to packed bytes. The limits count the bytes really unpacked, not
 // what the archive's headers claim.
 
-#include "readlimits.h"
+#include "listcheck/workbook/readlimits.h"
 
 #include <cstdint>
 #include <string>

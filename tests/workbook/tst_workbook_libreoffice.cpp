@@ -3,11 +3,11 @@
 // checked workbook written from LibreOffice's .xlsx, and LibreOffice's CSV
 // of it (which also shows the checked workbook as LibreOffice reads it).
 
-#include "filekind.h"
-#include "readlimits.h"
-#include "workbookfixtures.h"
-#include "workbookreader.h"
-#include "workbookwriter.h"
+#include "listcheck/workbook/filekind.h"
+#include "listcheck/workbook/readlimits.h"
+#include "listcheck/workbook/workbookreader.h"
+#include "listcheck/workbook/workbookwriter.h"
+#include "tests/workbook/workbookfixtures.h"
 
 #include <QDir>
 #include <QFile>

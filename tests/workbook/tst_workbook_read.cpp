@@ -3,11 +3,11 @@
 // hostile files, each an error that says what is wrong (and never a crash,
 // a hang or runaway memory: the fuzzer and the limits see to the rest).
 
-#include "filekind.h"
-#include "ownedrow.h"
-#include "readlimits.h"
-#include "workbookfixtures.h"
-#include "workbookreader.h"
+#include "listcheck/workbook/filekind.h"
+#include "listcheck/workbook/ownedrow.h"
+#include "listcheck/workbook/readlimits.h"
+#include "listcheck/workbook/workbookreader.h"
+#include "tests/workbook/workbookfixtures.h"
 
 #include <QDir>
 #include <QTemporaryDir>
@@ -130,14 +130,20 @@ private slots:
         QTest::addColumn<int>("index");
         QTest::addColumn<bool>("hasNumbers");
         QTest::addColumn<QString>("error");
-        QTest::newRow("first visible with numbers") << "roster.xlsx" << "" << 0 << 2 << true << "";
-        QTest::newRow("by name") << "roster.xlsx" << "说明" << 0 << 0 << false << "";
-        QTest::newRow("by number, hidden counts") << "roster.xlsx" << "" << 2 << 1 << false << "";
-        QTest::newRow("no numbers anywhere: first visible") << "kinds.xlsx" << "" << 0 << 0 << false << "";
-        QTest::newRow("unknown name") << "roster.xlsx" << "名册" << 0 << -1 << false
-                                      << "no sheet named \"名册\" (the sheets are \"说明\", \"隐藏\", \"名单\", \"其他\")";
-        QTest::newRow("number past the last") << "roster.xlsx" << "" << 5 << -1 << false
-                                              << "no sheet number 5 (the workbook has 4)";
+        QTest::newRow("first visible with numbers") << "roster.xlsx"
+                                                    << "" << 0 << 2 << true << "";
+        QTest::newRow("by name") << "roster.xlsx"
+                                 << "说明" << 0 << 0 << false << "";
+        QTest::newRow("by number, hidden counts") << "roster.xlsx"
+                                                  << "" << 2 << 1 << false << "";
+        QTest::newRow("no numbers anywhere: first visible") << "kinds.xlsx"
+                                                            << "" << 0 << 0 << false << "";
+        QTest::newRow("unknown name")
+            << "roster.xlsx"
+            << "名册" << 0 << -1 << false
+            << "no sheet named \"名册\" (the sheets are \"说明\", \"隐藏\", \"名单\", \"其他\")";
+        QTest::newRow("number past the last") << "roster.xlsx"
+                                              << "" << 5 << -1 << false << "no sheet number 5 (the workbook has 4)";
     }
 
     void sheetChoice()
@@ -184,12 +190,16 @@ private slots:
                                           << "sheet \"名单\", row 1048577: past the last row a sheet has";
         QTest::newRow("sheet part missing") << "sheet-missing.xlsx"
                                             << "sheet \"名单\": the part xl/worksheets/sheet3.xml is missing";
-        QTest::newRow("sheet XML cut short") << "sheet-cut.xlsx" << "sheet \"名单\": line 1: not well-formed XML";
-        QTest::newRow("truncated zip") << "truncated.xlsx" << "a damaged or truncated zip archive";
-        QTest::newRow("zip, not a workbook") << "not-a-workbook.zip" << "a zip archive, not a workbook";
+        QTest::newRow("sheet XML cut short") << "sheet-cut.xlsx"
+                                             << "sheet \"名单\": line 1: not well-formed XML";
+        QTest::newRow("truncated zip") << "truncated.xlsx"
+                                       << "a damaged or truncated zip archive";
+        QTest::newRow("zip, not a workbook") << "not-a-workbook.zip"
+                                             << "a zip archive, not a workbook";
         QTest::newRow("OLE, not a workbook") << "not-a-workbook.ole"
                                              << "an OLE compound file (such as a Word .doc), not a workbook";
-        QTest::newRow("random binary") << "random.bin" << "a binary file (it holds NUL bytes), not a list";
+        QTest::newRow("random binary") << "random.bin"
+                                       << "a binary file (it holds NUL bytes), not a list";
     }
 
     void hostileFiles()
@@ -214,19 +224,30 @@ private slots:
         QTest::addColumn<QString>("file");
         QTest::addColumn<QString>("limit");
         QTest::addColumn<QString>("error");
-        QTest::newRow("bytes unpacked in all") << "kinds.xlsx" << "maxUnpackedBytes" << "unpacks to";
-        QTest::newRow("shared strings") << "shared-string-range.xlsx" << "maxSharedStrings"
+        QTest::newRow("bytes unpacked in all") << "kinds.xlsx"
+                                               << "maxUnpackedBytes"
+                                               << "unpacks to";
+        QTest::newRow("shared strings") << "shared-string-range.xlsx"
+                                        << "maxSharedStrings"
                                         << "xl/sharedStrings.xml: more than 0 shared strings";
-        QTest::newRow("shared-string text") << "shared-string-range.xlsx" << "maxSharedStringBytes"
-                                            << "xl/sharedStrings.xml: the shared strings hold more than 0 bytes of text";
-        QTest::newRow("cell formats") << "kinds.xlsx" << "maxCellFormats" << "xl/styles.xml: more than 0 cell formats";
-        QTest::newRow("text of a cell") << "kinds.xlsx" << "maxCellBytes"
+        QTest::newRow("shared-string text")
+            << "shared-string-range.xlsx"
+            << "maxSharedStringBytes"
+            << "xl/sharedStrings.xml: the shared strings hold more than 0 bytes of text";
+        QTest::newRow("cell formats") << "kinds.xlsx"
+                                      << "maxCellFormats"
+                                      << "xl/styles.xml: more than 0 cell formats";
+        QTest::newRow("text of a cell") << "kinds.xlsx"
+                                        << "maxCellBytes"
                                         << "sheet \"名单\", cell A1: the text is longer than 2 bytes";
-        QTest::newRow("text of a row") << "kinds.xlsx" << "maxRowBytes"
+        QTest::newRow("text of a row") << "kinds.xlsx"
+                                       << "maxRowBytes"
                                        << "sheet \"名单\", row 1: holds more than 8 bytes of text";
-        QTest::newRow("text of a sheet") << "kinds.xlsx" << "maxSheetTextBytes"
+        QTest::newRow("text of a sheet") << "kinds.xlsx"
+                                         << "maxSheetTextBytes"
                                          << "sheet \"名单\", row 3: the sheet holds more than 32 bytes of text";
-        QTest::newRow("cells of a sheet") << "kinds.xlsx" << "maxSheetCells"
+        QTest::newRow("cells of a sheet") << "kinds.xlsx"
+                                          << "maxSheetCells"
                                           << "sheet \"名单\", row 1: the sheet holds more than 1 cells";
     }
 
@@ -254,8 +275,7 @@ private slots:
             limits.maxSheetCells = 1;
         workbook::WorkbookReader reader(limits);
         if (reader.open(fixture(file), {QStringLiteral("名单"), 0})) {
-            while (reader.next()) {
-            }
+            while (reader.next()) {}
         }
         QVERIFY(reader.failed());
         QVERIFY2(reader.errorString().contains(error), qPrintable(reader.errorString()));

@@ -4,9 +4,9 @@
 // the fill of flagged rows and the "汇总" counts. A failed or cancelled
 // write leaves nothing beside the target.
 
-#include "workbookfixtures.h"
-#include "workbookreader.h"
-#include "workbookwriter.h"
+#include "listcheck/workbook/workbookreader.h"
+#include "listcheck/workbook/workbookwriter.h"
+#include "tests/workbook/workbookfixtures.h"
 
 #include <QDir>
 #include <QJsonArray>
@@ -104,30 +104,51 @@ private slots:
         QTest::addColumn<QString>("type");   // openpyxl's: s text, n number, d date, b boolean
         QTest::addColumn<QString>("format");
         QTest::addColumn<bool>("filled");
-        QTest::newRow("header") << 0 << "B1" << QVariant("值") << "s" << "General" << false;
-        QTest::newRow("appended header") << 0 << "D1" << QVariant("输入行") << "s" << "General" << false;
-        QTest::newRow("text") << 0 << "B2" << QVariant("张三") << "s" << "General" << false;
-        QTest::newRow("rich text as text") << 0 << "B4" << QVariant("abcdef") << "s" << "General" << false;
-        QTest::newRow("number") << 0 << "B5" << QVariant(3.25) << "n" << "General" << false;
+        QTest::newRow("header") << 0 << "B1" << QVariant("值") << "s"
+                                << "General" << false;
+        QTest::newRow("appended header") << 0 << "D1" << QVariant("输入行") << "s"
+                                         << "General" << false;
+        QTest::newRow("text") << 0 << "B2" << QVariant("张三") << "s"
+                              << "General" << false;
+        QTest::newRow("rich text as text") << 0 << "B4" << QVariant("abcdef") << "s"
+                                           << "General" << false;
+        QTest::newRow("number") << 0 << "B5" << QVariant(3.25) << "n"
+                                << "General" << false;
         QTest::newRow("18 digits as number: the digits kept, as text")
-            << 0 << "B6" << QVariant("110101199003071000") << "s" << "@" << true;
-        QTest::newRow("15 digits as number: as text") << 0 << "B7" << QVariant("110101900307123") << "s" << "@" << false;
-        QTest::newRow("date") << 0 << "B9" << QVariant("1990-03-07T00:00:00") << "d" << "yyyy-mm-dd" << false;
-        QTest::newRow("date-time") << 0 << "B10" << QVariant("2020-01-02T03:04:05") << "d" << "yyyy-mm-dd hh:mm:ss"
-                                   << false;
-        QTest::newRow("boolean") << 0 << "B11" << QVariant(true) << "b" << "General" << false;
-        QTest::newRow("flagged row, first cell") << 0 << "A12" << QVariant("missing cell") << "s" << "General" << true;
-        QTest::newRow("flagged row, empty cell") << 0 << "B12" << QVariant() << "n" << "General" << true;
-        QTest::newRow("flagged row, appended") << 0 << "D12" << QVariant("12") << "s" << "General" << true;
-        QTest::newRow("row after missing rows") << 0 << "D13" << QVariant("15") << "s" << "General" << false;
-        QTest::newRow("custom date") << 0 << "B14" << QVariant("2001-02-03T00:00:00") << "d" << "yyyy-mm-dd" << false;
-        QTest::newRow("number with quoted letters") << 0 << "B15" << QVariant(42) << "n" << "General" << false;
-        QTest::newRow("number as text") << 0 << "B16" << QVariant("110101199003071234") << "s" << "@" << false;
-        QTest::newRow("time") << 0 << "B18" << QVariant("12:30:00") << "d" << "hh:mm:ss" << false;
-        QTest::newRow("summary label") << 1 << "A1" << QVariant("行数") << "s" << "General" << false;
-        QTest::newRow("summary count") << 1 << "B1" << QVariant(17) << "n" << "General" << false;
-        QTest::newRow("summary verdict") << 1 << "A3" << QVariant("被表格软件改为数字") << "s" << "General" << false;
-        QTest::newRow("summary verdict count") << 1 << "B3" << QVariant(1) << "n" << "General" << false;
+            << 0 << "B6" << QVariant("110101199003071000") << "s"
+            << "@" << true;
+        QTest::newRow("15 digits as number: as text") << 0 << "B7" << QVariant("110101900307123") << "s"
+                                                      << "@" << false;
+        QTest::newRow("date") << 0 << "B9" << QVariant("1990-03-07T00:00:00") << "d"
+                              << "yyyy-mm-dd" << false;
+        QTest::newRow("date-time") << 0 << "B10" << QVariant("2020-01-02T03:04:05") << "d"
+                                   << "yyyy-mm-dd hh:mm:ss" << false;
+        QTest::newRow("boolean") << 0 << "B11" << QVariant(true) << "b"
+                                 << "General" << false;
+        QTest::newRow("flagged row, first cell") << 0 << "A12" << QVariant("missing cell") << "s"
+                                                 << "General" << true;
+        QTest::newRow("flagged row, empty cell") << 0 << "B12" << QVariant() << "n"
+                                                 << "General" << true;
+        QTest::newRow("flagged row, appended") << 0 << "D12" << QVariant("12") << "s"
+                                               << "General" << true;
+        QTest::newRow("row after missing rows") << 0 << "D13" << QVariant("15") << "s"
+                                                << "General" << false;
+        QTest::newRow("custom date") << 0 << "B14" << QVariant("2001-02-03T00:00:00") << "d"
+                                     << "yyyy-mm-dd" << false;
+        QTest::newRow("number with quoted letters") << 0 << "B15" << QVariant(42) << "n"
+                                                    << "General" << false;
+        QTest::newRow("number as text") << 0 << "B16" << QVariant("110101199003071234") << "s"
+                                        << "@" << false;
+        QTest::newRow("time") << 0 << "B18" << QVariant("12:30:00") << "d"
+                              << "hh:mm:ss" << false;
+        QTest::newRow("summary label") << 1 << "A1" << QVariant("行数") << "s"
+                                       << "General" << false;
+        QTest::newRow("summary count") << 1 << "B1" << QVariant(17) << "n"
+                                       << "General" << false;
+        QTest::newRow("summary verdict") << 1 << "A3" << QVariant("被表格软件改为数字") << "s"
+                                         << "General" << false;
+        QTest::newRow("summary verdict count") << 1 << "B3" << QVariant(1) << "n"
+                                               << "General" << false;
     }
 
     void cells()
@@ -181,7 +202,8 @@ private slots:
         QVERIFY2(run(QStringLiteral(QUVEXA_SYSTEM_PYTHON), {QStringLiteral(WORKBOOK_FIXTURES "/read_back.py"), target},
                      &json, &error),
                  qPrintable(error));
-        const QJsonObject cells = QJsonDocument::fromJson(json).array().at(0).toObject().value(QStringLiteral("cells")).toObject();
+        const QJsonObject cells =
+            QJsonDocument::fromJson(json).array().at(0).toObject().value(QStringLiteral("cells")).toObject();
         const auto value = [&](const char *reference) {
             return cells.value(QLatin1String(reference)).toObject().value(QStringLiteral("value")).toString();
         };
@@ -219,10 +241,13 @@ private slots:
     {
         QTest::addColumn<QString>("fault");
         QTest::addColumn<QString>("error");
-        QTest::newRow("directory missing") << "directory" << "no-such-dir/out.xlsx: ";
+        QTest::newRow("directory missing") << "directory"
+                                           << "no-such-dir/out.xlsx: ";
         QTest::newRow("text over 32,767 characters")
-            << "long text" << "out.xlsx: row 1, column 1: a text of 32768 characters, more than a cell holds (32767)";
-        QTest::newRow("more columns than a sheet") << "columns" << "out.xlsx: row 1 has more columns than a sheet holds (16384)";
+            << "long text"
+            << "out.xlsx: row 1, column 1: a text of 32768 characters, more than a cell holds (32767)";
+        QTest::newRow("more columns than a sheet") << "columns"
+                                                   << "out.xlsx: row 1 has more columns than a sheet holds (16384)";
     }
 
     void failures()
@@ -232,8 +257,9 @@ private slots:
         QTemporaryDir dir;
         {
             workbook::WorkbookWriter writer;
-            const QString target = dir.filePath(fault == QLatin1String("directory") ? QStringLiteral("no-such-dir/out.xlsx")
-                                                                                   : QStringLiteral("out.xlsx"));
+            const QString target =
+                dir.filePath(fault == QLatin1String("directory") ? QStringLiteral("no-such-dir/out.xlsx")
+                                                                 : QStringLiteral("out.xlsx"));
             bool ok = writer.open(target, "名单");
             if (ok && fault == QLatin1String("long text")) {
                 const std::string longText(32768, 'x');

@@ -1,6 +1,6 @@
-#include "workbookfixtures.h"
+#include "tests/workbook/workbookfixtures.h"
 
-#include "identityshape.h"
+#include "listcheck/workbook/identityshape.h"
 
 #include <QDir>
 #include <QProcess>
@@ -41,8 +41,8 @@ bool run(const QString &program, const QStringList &args, QByteArray *output, QS
 
 bool makeFixtures(const QString &directory, QString *error)
 {
-    return run(QStringLiteral(QUVEXA_SYSTEM_PYTHON),
-               {QStringLiteral(WORKBOOK_FIXTURES "/make_fixtures.py"), directory}, nullptr, error);
+    return run(QStringLiteral(QUVEXA_SYSTEM_PYTHON), {QStringLiteral(WORKBOOK_FIXTURES "/make_fixtures.py"), directory},
+               nullptr, error);
 }
 
 bool readSheet(const QString &path, const workbook::SheetChoice &choice, SheetRows *rows, QString *error)
@@ -140,8 +140,9 @@ void addCellKindRows(Producer producer)
         {"error", LibreOfficeXlsx, "B19", CellKind::Error, "#DIV/0!", Unchecked, true, ""},
         {"time", All, "B20", CellKind::Date, "12:30:00", Unchecked, false, ""},
     };
-    const char *file = producer == Openpyxl ? "kinds.xlsx" : producer == LibreOfficeXlsx ? "libreoffice.xlsx"
-                                                                                         : "libreoffice.xls";
+    const char *file = producer == Openpyxl ? "kinds.xlsx"
+        : producer == LibreOfficeXlsx       ? "libreoffice.xlsx"
+                                            : "libreoffice.xls";
     for (const Expected &e : kCells) {
         if (!(e.producers & producer))
             continue;
@@ -187,9 +188,6 @@ void checkCellKind(const QString &directory, QMap<QString, SheetRows> *cache)
         QCOMPARE(QString::fromStdString(workbook::survivingDigits(cell.number)), digits);
 }
 
-QList<quint32> kindsRowNumbers()
-{
-    return {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 15, 16, 17, 18, 19, 20};
-}
+QList<quint32> kindsRowNumbers() { return {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 15, 16, 17, 18, 19, 20}; }
 
 } // namespace workbooktest

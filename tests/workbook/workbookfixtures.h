@@ -3,8 +3,8 @@
 // into owned values, and the table of cell kinds every producer's workbook
 // is checked against.
 
-#include "cell.h"
-#include "workbookreader.h"
+#include "listcheck/workbook/cell.h"
+#include "listcheck/workbook/workbookreader.h"
 
 #include <QList>
 #include <QMap>
