@@ -1,15 +1,18 @@
 #!/usr/bin/env bash
-# Builds the fuzzers in their own clang build directory and runs both side by
-# side for the given number of seconds (default 60), one core each, so the
-# wall time is that of one:
+# Builds the fuzzers in their own clang build directory and runs them side by
+# side for the given number of seconds (default 60), so the wall time is that
+# of one:
 #   fuzz_region_lookup  on a corpus kept in the build directory, seeded with
 #                       the writer's databases;
 #   fuzz_listcheck      on a corpus of its own (its input steers a list
-#                       generator, so it needs no seeds).
+#                       generator, so it needs no seeds);
+#   fuzz_workbook       on a corpus of its own, seeded with the workbook
+#                       tests' files and fuzz/workbook-seeds/.
 # A fuzzer's log is printed when it ends; the script fails when either does.
 #   fuzz/run.sh [SECONDS]
 # Environment: QUVEXA_FUZZ_BUILD (build directory), QUVEXA_FUZZ_JOBS (build
-# jobs), QUVEXA_FUZZ_ONLY (lookup or listcheck: run that one only).
+# jobs), QUVEXA_FUZZ_ONLY (lookup, listcheck or workbook: run that one only),
+# QUVEXA_FUZZ_XLS=1 (let the workbook fuzzer into .xls files, see README.md).
 set -euo pipefail
 
 seconds="${1:-60}"
@@ -22,10 +25,11 @@ command -v ninja >/dev/null 2>&1 && generator=(-G Ninja)
 cmake -S "$root" -B "$build" "${generator[@]}" \
   -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUVEXA_FUZZ=ON >/dev/null
 cmake --build "$build" -j"${QUVEXA_FUZZ_JOBS:-$(nproc)}" \
-  --target fuzz_region_lookup fuzz_region_seed_corpus fuzz_listcheck
+  --target fuzz_region_lookup fuzz_region_seed_corpus fuzz_listcheck \
+  fuzz_workbook fuzz_workbook_seed_corpus
 
 artifacts="$build/fuzz/artifacts"
-mkdir -p "$build/fuzz/corpus" "$build/fuzz/listcheck-corpus" "$artifacts"
+mkdir -p "$build/fuzz/corpus" "$build/fuzz/listcheck-corpus" "$build/fuzz/workbook-corpus" "$artifacts"
 
 # -timeout: one input taking 10 s (twelve lookups, or five checks of a list
 # under 64 KiB) is a hang; -rss_limit_mb / -malloc_limit_mb: runaway
@@ -35,17 +39,23 @@ common=(-max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -malloc_limit_
 
 pids=()
 names=()
-if [ "$only" != listcheck ]; then
+if [ -z "$only" ] || [ "$only" = lookup ]; then
   "$build/bin/fuzz_region_lookup" "${common[@]}" -max_len=65536 \
     "$build/fuzz/corpus" "$build/fuzz/seeds" >"$build/fuzz/lookup.log" 2>&1 &
   pids+=($!)
   names+=(lookup)
 fi
-if [ "$only" != lookup ]; then
+if [ -z "$only" ] || [ "$only" = listcheck ]; then
   "$build/bin/fuzz_listcheck" "${common[@]}" -max_len=16384 \
     "$build/fuzz/listcheck-corpus" >"$build/fuzz/listcheck.log" 2>&1 &
   pids+=($!)
   names+=(listcheck)
+fi
+if [ -z "$only" ] || [ "$only" = workbook ]; then
+  "$build/bin/fuzz_workbook" "${common[@]}" -max_len=65536 \
+    "$build/fuzz/workbook-corpus" "$build/fuzz/workbook-seeds" >"$build/fuzz/workbook.log" 2>&1 &
+  pids+=($!)
+  names+=(workbook)
 fi
 
 status=0

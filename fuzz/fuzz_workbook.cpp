@@ -1,0 +1,103 @@
+// libFuzzer target: any bytes as a workbook file, through what the list
+// check will do with one: tell what the file is, open it (choosing the sheet
+// by content, so every sheet is probed), read every row and touch every
+// cell's text.
+//
+// The limits are smaller than the defaults so that a run spends its time on
+// the parsers rather than on unpacking, and reaches the limit checks often.
+//
+// OLE compound files (.xls) are left out unless QUVEXA_FUZZ_XLS=1: Debian's
+// freexl 1.0.6 over-reads a stack buffer (a string conversion through
+// iconv) on .xls files changed in a few bytes, which this target finds
+// within a minute. It is freexl's fault, reproduced without this code; the
+// closing note of the workbook work has the details. Fuzzing it in every CI
+// run would only find it again.
+
+#include "listcheck/workbook/filekind.h"
+#include "listcheck/workbook/readlimits.h"
+#include "listcheck/workbook/workbookreader.h"
+
+#include <QString>
+
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <unistd.h>
+
+namespace {
+
+std::string g_path;
+
+void writeFile(const std::string &path, const uint8_t *data, size_t size)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+    if (fd < 0)
+        std::abort();
+    while (size > 0) {
+        const ssize_t n = ::write(fd, data, size);
+        if (n <= 0)
+            std::abort();
+        data += n;
+        size -= size_t(n);
+    }
+    ::close(fd);
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    const char *tmp = std::getenv("TMPDIR");
+    const std::string dir = tmp && *tmp ? tmp : "/tmp";
+    g_path = dir + "/quvexa-fuzz-workbook-" + std::to_string(::getpid()) + ".bin";
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    static const bool xls = [] {
+        const char *v = std::getenv("QUVEXA_FUZZ_XLS");
+        return v && std::string(v) == "1";
+    }();
+    static const uint8_t kOle[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
+    if (!xls && size >= sizeof kOle && std::memcmp(data, kOle, sizeof kOle) == 0)
+        return -1; // not added to the corpus
+    writeFile(g_path, data, size);
+    const QString path = QString::fromStdString(g_path);
+
+    workbook::FileIdentity identity;
+    QString error;
+    if (!workbook::identifyFile(path, &identity, &error))
+        std::abort(); // the file was just written: it must be readable
+    if (identity.what.empty())
+        std::abort();
+
+    workbook::ReadLimits limits;
+    limits.maxUnpackedBytes = 16u << 20;
+    limits.ratioFloorBytes = 1u << 20;
+    limits.maxSharedStringBytes = 4u << 20;
+    limits.maxCellBytes = 64u << 10;
+    limits.maxRowBytes = 1u << 20;
+    workbook::WorkbookReader reader(limits);
+    if (reader.open(path)) {
+        std::uint32_t last = 0;
+        std::size_t bytes = 0;
+        while (const workbook::Row *row = reader.next()) {
+            // Rows come in order, within the sheet's limits.
+            if (row->number <= last || row->number > workbook::kMaxRows || row->cells.size() > workbook::kMaxColumns)
+                std::abort();
+            last = row->number;
+            for (const workbook::Cell &cell : row->cells) {
+                for (const char c : cell.text)
+                    bytes += static_cast<unsigned char>(c);
+            }
+        }
+        if (bytes == 1)
+            std::abort(); // keeps the loop over the text from being optimised away
+    }
+    if (reader.failed() && reader.errorString().isEmpty())
+        std::abort();
+    return 0;
+}

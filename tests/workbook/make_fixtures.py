@@ -1,0 +1,213 @@
+#!/usr/bin/python3
+"""Writes the workbook reader's fixtures into the directory given.
+
+kinds.xlsx and kinds-1904.xlsx are made by openpyxl: the cell kinds, in the
+layout of kinds.fods. The hostile files are variants of kinds.xlsx with one
+fault each, written with Python's zipfile module, plus an OLE compound file
+that holds no workbook and some random bytes.
+"""
+
+import datetime
+import io
+import os
+import random
+import struct
+import sys
+import zipfile
+
+import openpyxl
+from openpyxl.utils.datetime import CALENDAR_MAC_1904
+
+out = sys.argv[1]
+os.makedirs(out, exist_ok=True)
+
+
+def path(name):
+    return os.path.join(out, name)
+
+
+def kinds_workbook():
+    wb = openpyxl.Workbook()
+    notes = wb.active
+    notes.title = "说明"
+    notes["A1"] = "名单见“名单”表"
+    hidden = wb.create_sheet("隐藏")
+    hidden.sheet_state = "hidden"
+    hidden.append(["身份证号"])
+    hidden.append(["110101199003071234"])
+    ws = wb.create_sheet("名单")
+    ws.append(["类型", "值", "后"])
+    rows = [
+        ("shared string", "张三"),
+        ("inline string", "李四"),
+        ("rich text", "abcdef"),
+        ("number", 3.25),
+        ("18 digits as number", 110101199003071234),
+        ("15 digits as number", 110101900307123),
+        ("formula", "=B7+1"),
+        ("date", datetime.date(1990, 3, 7)),
+        ("date-time", datetime.datetime(2020, 1, 2, 3, 4, 5)),
+        ("boolean", True),
+    ]
+    for r, (label, value) in enumerate(rows, start=2):
+        ws.cell(row=r, column=1, value=label)
+        ws.cell(row=r, column=2, value=value)
+    ws["A12"] = "missing cell"
+    ws["C12"] = "后"
+    ws["A15"] = "after missing rows"
+    ws["B15"] = "末行"
+    ws["A16"] = "custom date format"
+    ws["B16"] = datetime.date(2001, 2, 3)
+    ws["B16"].number_format = 'yyyy"年"m"月"d"日"'
+    ws["A17"] = "quoted letters"
+    ws["B17"] = 42
+    ws["B17"].number_format = '0" dm"'
+    ws["A18"] = "number as text"
+    ws["B18"] = "110101199003071234"
+    ws["A19"] = "error"
+    ws["B19"] = "=1/0"
+    ws["A20"] = "time"
+    ws["B20"] = datetime.time(12, 30, 0)
+    ws["B20"].number_format = "hh:mm:ss"
+    return wb
+
+
+kinds_workbook().save(path("kinds.xlsx"))
+
+# A roster behind a notes sheet and a hidden one, with another after it.
+wb = openpyxl.Workbook()
+wb.active.title = "说明"
+wb.active["A1"] = "请勿改动表头"
+for title, hidden in (("隐藏", True), ("名单", False), ("其他", False)):
+    ws = wb.create_sheet(title)
+    if hidden:
+        ws.sheet_state = "hidden"
+    ws.append(["姓名", "身份证号", "性别"])
+    ws.append(["张三", "11010119900307123X", "男"])
+    ws.append(["李四", 110101199003071234, "女"])
+    ws.append(["王五", "110101900307123", "男"])
+wb.save(path("roster.xlsx"))
+
+wb = openpyxl.Workbook()
+wb.epoch = CALENDAR_MAC_1904
+ws = wb.active
+ws.title = "名单"
+ws.append(["出生日期", "身份证号"])
+ws.append([datetime.date(1990, 3, 7), "110101199003071234"])
+wb.save(path("kinds-1904.xlsx"))
+
+
+# The hostile variants: kinds.xlsx with parts replaced or left out.
+with zipfile.ZipFile(path("kinds.xlsx")) as z:
+    parts = {n: z.read(n) for n in z.namelist()}
+SHEET = "xl/worksheets/sheet3.xml"  # 名单
+HEAD = (b'<?xml version="1.0" encoding="UTF-8"?>'
+        b'<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main"><sheetData>'
+        b'<row r="1"><c r="A1" t="inlineStr"><is><t>ID</t></is></c></row>'
+        b'<row r="2"><c r="A2" t="inlineStr"><is><t>110101199003071234</t></is></c></row>')
+TAIL = b'</sheetData></worksheet>'
+
+
+def variant(name, replace=None, drop=(), extra_rows=b"", filler=None):
+    with zipfile.ZipFile(path(name), "w", zipfile.ZIP_DEFLATED) as z:
+        for n, data in parts.items():
+            if n in drop:
+                continue
+            if replace and n in replace:
+                data = replace[n]
+            if n == SHEET and filler is not None:
+                with z.open(n, "w", force_zip64=True) as f:
+                    f.write(HEAD)
+                    chunk = b" " * (1 << 20)
+                    for _ in range(filler):
+                        f.write(chunk)
+                    f.write(TAIL)
+                continue
+            if n == SHEET and extra_rows:
+                data = HEAD + extra_rows + TAIL
+            z.writestr(n, data)
+        if replace:
+            for n, data in replace.items():
+                if n not in parts:
+                    z.writestr(n, data)
+
+
+# 100 MiB of blanks packs into about 100 KiB.
+variant("bomb.xlsx", filler=100)
+variant("entities.xlsx", replace={SHEET: b'<?xml version="1.0"?>\n<!DOCTYPE worksheet [\n'
+                                  b'<!ENTITY a "aaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaaa">\n'
+                                  + b"".join(b'<!ENTITY %c "%s">\n' % (ord("b") + i, (b"&%c;" % (ord("a") + i)) * 10)
+                                             for i in range(9))
+                                  + b']>\n<worksheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/main">'
+                                  b'<sheetData><row r="1"><c r="A1" t="inlineStr"><is><t>&j;</t></is></c></row>'
+                                  b'</sheetData></worksheet>'})
+rels = parts["xl/_rels/workbook.xml.rels"].replace(
+    b"</Relationships>",
+    b'<Relationship Id="rIdS" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings"'
+    b' Target="sharedStrings.xml"/></Relationships>')
+variant("shared-string-range.xlsx",
+        replace={"xl/_rels/workbook.xml.rels": rels,
+                 "xl/sharedStrings.xml": b'<?xml version="1.0"?><sst xmlns="http://schemas.openxmlformats.org/'
+                                         b'spreadsheetml/2006/main" count="1" uniqueCount="1"><si><t>x</t></si></sst>'},
+        extra_rows=b'<row r="3"><c r="A3" t="s"><v>0</v></c><c r="B3" t="s"><v>99</v></c></row>')
+variant("cells-out-of-order.xlsx",
+        extra_rows=b'<row r="3"><c r="B3"><v>1</v></c><c r="A3"><v>2</v></c></row>')
+variant("rows-out-of-order.xlsx",
+        extra_rows=b'<row r="5"><c r="A5"><v>1</v></c></row><row r="4"><c r="A4"><v>2</v></c></row>')
+variant("column-past-limit.xlsx", extra_rows=b'<row r="3"><c r="XFE3"><v>1</v></c></row>')
+variant("row-past-limit.xlsx", extra_rows=b'<row r="1048577"><c r="A1048577"><v>1</v></c></row>')
+variant("sheet-missing.xlsx", drop=(SHEET,))
+variant("sheet-cut.xlsx", replace={SHEET: (HEAD + b'<row r="3"><c r="A3"><v>1</v></c></row>' + TAIL)[:-40]})
+
+with open(path("kinds.xlsx"), "rb") as f:
+    whole = f.read()
+with open(path("truncated.xlsx"), "wb") as f:
+    f.write(whole[: len(whole) * 6 // 10])
+
+with zipfile.ZipFile(path("not-a-workbook.zip"), "w", zipfile.ZIP_DEFLATED) as z:
+    z.writestr("readme.txt", "名单在另一个文件里\n")
+
+
+def ole_without_workbook():
+    """A minimal OLE compound file (version 3, 512-byte sectors) with one
+    4 KiB stream named "WordDocument": sector 0 the allocation table,
+    sector 1 the directory, sectors 2-9 the stream."""
+    free, end, fat_sector, nostream = 0xFFFFFFFF, 0xFFFFFFFE, 0xFFFFFFFD, 0xFFFFFFFF
+    header = bytearray(512)
+    header[0:8] = b"\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"
+    struct.pack_into("<HHHHH", header, 24, 0x3E, 3, 0xFFFE, 9, 6)
+    struct.pack_into("<IIIIIIIII", header, 40, 0, 1, 1, 0, 4096, end, 0, end, 0)
+    difat = [0] + [free] * 108
+    struct.pack_into("<109I", header, 76, *difat)
+    fat = [fat_sector, end] + [3, 4, 5, 6, 7, 8, 9, end] + [free] * 118
+
+    def entry(name, kind, child, start, size):
+        e = bytearray(128)
+        encoded = name.encode("utf-16-le") + b"\0\0"
+        e[0:len(encoded)] = encoded
+        struct.pack_into("<HBB", e, 64, len(encoded), kind, 1)
+        struct.pack_into("<III", e, 68, nostream, nostream, child)
+        struct.pack_into("<IQ", e, 116, start, size)
+        return bytes(e)
+
+    empty = bytearray(128)
+    struct.pack_into("<III", empty, 68, nostream, nostream, nostream)
+    directory = entry("Root Entry", 5, 1, end, 0) + entry("WordDocument", 2, nostream, 2, 4096) + bytes(empty) * 2
+    return bytes(header) + struct.pack("<128I", *fat) + directory + bytes(range(256)) * 16
+
+
+with open(path("not-a-workbook.ole"), "wb") as f:
+    f.write(ole_without_workbook())
+
+# Text, whatever its name, and a workbook named as text.
+with open(path("list.csv"), "w", encoding="utf-8-sig", newline="\r\n") as f:
+    f.write("姓名,身份证号\n张三,11010119900307123X\n")
+with open(path("list-utf16.txt"), "w", encoding="utf-16", newline="\r\n") as f:
+    f.write("姓名\t身份证号\n张三\t11010119900307123X\n")
+open(path("empty.csv"), "wb").close()
+with open(path("roster.xlsx"), "rb") as src, open(path("roster-named.csv"), "wb") as dst:
+    dst.write(src.read())
+
+rng = random.Random(16)
+with open(path("random.bin"), "wb") as f:
+    f.write(bytes(rng.getrandbits(8) for _ in range(4096)))
