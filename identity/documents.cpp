@@ -211,8 +211,8 @@ void judgeNumber18(const Text &t, DocumentResult &d)
     }
 }
 
-// Digits hidden behind "*": nothing can be checked; the parts still in
-// plain digits are given.
+// Digits hidden behind "*": nothing can be checked; what is still in
+// plain digits is given.
 bool judgeMasked(const Text &t, DocumentResult &d)
 {
     bool star = false;
@@ -322,17 +322,17 @@ bool judgeLookAlike(const Text &u, DocumentResult &d)
 void appendDate(std::string &out, std::uint32_t yyyymmdd)
 {
     char date[10];
-    const std::uint32_t parts[3] = {yyyymmdd / 10000, yyyymmdd / 100 % 100, yyyymmdd % 100};
-    date[0] = static_cast<char>('0' + parts[0] / 1000);
-    date[1] = static_cast<char>('0' + parts[0] / 100 % 10);
-    date[2] = static_cast<char>('0' + parts[0] / 10 % 10);
-    date[3] = static_cast<char>('0' + parts[0] % 10);
+    const std::uint32_t ymd[3] = {yyyymmdd / 10000, yyyymmdd / 100 % 100, yyyymmdd % 100};
+    date[0] = static_cast<char>('0' + ymd[0] / 1000);
+    date[1] = static_cast<char>('0' + ymd[0] / 100 % 10);
+    date[2] = static_cast<char>('0' + ymd[0] / 10 % 10);
+    date[3] = static_cast<char>('0' + ymd[0] % 10);
     date[4] = '-';
-    date[5] = static_cast<char>('0' + parts[1] / 10);
-    date[6] = static_cast<char>('0' + parts[1] % 10);
+    date[5] = static_cast<char>('0' + ymd[1] / 10);
+    date[6] = static_cast<char>('0' + ymd[1] % 10);
     date[7] = '-';
-    date[8] = static_cast<char>('0' + parts[2] / 10);
-    date[9] = static_cast<char>('0' + parts[2] % 10);
+    date[8] = static_cast<char>('0' + ymd[2] / 10);
+    date[9] = static_cast<char>('0' + ymd[2] % 10);
     out.append(date, 10);
 }
 

@@ -139,7 +139,7 @@ std::string_view documentVerdictWord(const DocumentResult &result, bool english)
 
 // The document's part of a row's notes ("国籍：哈萨克斯坦",
 // "疑为数字0：11010519491231002X", "可见：地区代码110105，出生日期1949-12-31"),
-// parts joined by "；" ("; " in English); empty when there is nothing to say.
+// items joined by "；" ("; " in English); empty when there is nothing to say.
 // The check character a BadCheck calls for is left to the caller's note, as
 // for citizen numbers.
 std::string documentNote(const DocumentResult &result, bool english);

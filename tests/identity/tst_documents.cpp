@@ -166,7 +166,8 @@ void TestDocuments::classify_data()
         << DocType::ForeignPermanentResident << valid << numbered("93239819850101001") << none << kaz;
     // 18 digits beginning with 9 may be a social credit code of digits
     // (GB 32100 MOD 31 check 2, computed by hand); the check that holds
-    // decides, and when both hold, a card whose parts are all real.
+    // decides, and when both hold, a card whose province, nationality and
+    // date are all real.
     QTest::newRow("credit code of digits") << "911101080100000082" << DocType::SocialCreditCode << other << none
                                            << none << none;
     QTest::newRow("credit code of digits, card check holds too, nationality 110")
@@ -224,7 +225,7 @@ void TestDocuments::classify_data()
     QTest::newRow("credit code, lower case") << "91350100m000100y43" << DocType::SocialCreditCode << other << none
                                              << none << none;
 
-    // Masked: no check, the parts in plain digits named.
+    // Masked: no check, what stands in plain digits named.
     QTest::newRow("masked birth date") << "110105********002X" << DocType::Citizen << masked << none << none
                                        << QStringLiteral("可见：地区代码110105");
     QTest::newRow("masked region") << "******19491231002X" << DocType::Citizen << masked << none << none
