@@ -15,6 +15,9 @@ packages=(
   # the format check (scripts/check-format.sh)
   clang-format
   fonts-noto-cjk
+  # the nationality table of the foreign permanent resident cards, written at
+  # build time from ISO 3166-1 and its zh_CN names (identity/write_nationality_table.py)
+  iso-codes python3
   xvfb xauth
   # the status line read over AT-SPI (tests/window/run_atspi.sh)
   at-spi2-core dbus-daemon python3-gi gir1.2-atspi-2.0
