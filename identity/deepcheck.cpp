@@ -20,34 +20,12 @@ constexpr char kOther = '\x01';
 using uchar8 = unsigned char;
 
 using core::isDigit;
+using core::leadingBlank;
+using core::trailingBlank;
 
 // The helpers of the full path are inlined by force: each is called from the
 // deep check along either sum path, and a call on every row would cost more
 // than the copy.
-
-// Length of the blank (U+0020, tab, U+00A0, U+3000) at the start of p, or 0.
-[[gnu::always_inline]] inline int leadingBlank(const uchar8 *p, std::size_t n)
-{
-    if (n >= 1 && (p[0] == ' ' || p[0] == '\t'))
-        return 1;
-    if (n >= 2 && p[0] == 0xC2 && p[1] == 0xA0)
-        return 2;
-    if (n >= 3 && p[0] == 0xE3 && p[1] == 0x80 && p[2] == 0x80)
-        return 3;
-    return 0;
-}
-
-// Length of the blank at the end of p (which holds n bytes), or 0.
-[[gnu::always_inline]] inline int trailingBlank(const uchar8 *p, std::size_t n)
-{
-    if (n >= 1 && (p[n - 1] == ' ' || p[n - 1] == '\t'))
-        return 1;
-    if (n >= 2 && p[n - 2] == 0xC2 && p[n - 1] == 0xA0)
-        return 2;
-    if (n >= 3 && p[n - 3] == 0xE3 && p[n - 2] == 0x80 && p[n - 1] == 0x80)
-        return 3;
-    return 0;
-}
 
 // What a spreadsheet shows for a long number it stored as a number: one
 // digit, a decimal mark (a comma in some locales) and more digits, then the
@@ -223,15 +201,8 @@ template <SumPath P> DeepResult deepCheckAlong(std::string_view utf8, std::uint3
                 r.notes |= NoteNormalised;
                 i += 3;
             } else {
-                // A lead byte and its continuation bytes count as one
-                // character; a stray continuation byte counts as one.
                 out = kOther;
-                ++i;
-                if (c >= 0xC0) {
-                    const int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : 1;
-                    for (int m = 0; m < more && i < n && (p[i] & 0xC0) == 0x80; ++m)
-                        ++i;
-                }
+                i = core::characterEnd(p, i, n);
             }
             if (length < kKeptCharacters)
                 converted[length] = out;

@@ -15,7 +15,8 @@ constexpr std::size_t kKeptCharacters = 24;
 // Stands for any character that is not ASCII, after conversion.
 constexpr char kOther = '\x01';
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+using core::allDigits;
+using core::isDigit;
 
 // A field trimmed and converted to one byte per character: ASCII as it is,
 // full-width forms U+FF01-U+FF5E as their ASCII letters, digits and signs,
@@ -29,30 +30,16 @@ struct Text {
     std::string_view view() const { return {c, n}; }
 };
 
-// moves to the identity core: the blanks deepCheck trims (U+0020, tab,
-// U+00A0, U+3000), at the start (front) or the end of p.
-int blankLength(const uchar8 *p, std::size_t n, bool front)
-{
-    const auto at = [&](std::size_t k, std::size_t i) { return front ? p[i] : p[n - k + i]; };
-    if (n >= 1 && (at(1, 0) == ' ' || at(1, 0) == '\t'))
-        return 1;
-    if (n >= 2 && at(2, 0) == 0xC2 && at(2, 1) == 0xA0)
-        return 2;
-    if (n >= 3 && at(3, 0) == 0xE3 && at(3, 1) == 0x80 && at(3, 2) == 0x80)
-        return 3;
-    return 0;
-}
-
 Text normalise(std::string_view utf8)
 {
     Text t;
     auto p = reinterpret_cast<const uchar8 *>(utf8.data());
     std::size_t n = utf8.size();
-    for (int k; (k = blankLength(p, n, true)) > 0; t.notes |= NoteTrimmed) {
+    for (int k; (k = core::leadingBlank(p, n)) > 0; t.notes |= NoteTrimmed) {
         p += k;
         n -= static_cast<std::size_t>(k);
     }
-    for (int k; (k = blankLength(p, n, false)) > 0; t.notes |= NoteTrimmed)
+    for (int k; (k = core::trailingBlank(p, n)) > 0; t.notes |= NoteTrimmed)
         n -= static_cast<std::size_t>(k);
 
     for (std::size_t i = 0; i < n;) {
@@ -71,12 +58,7 @@ Text normalise(std::string_view utf8)
             i += 3;
         } else {
             out = kOther;
-            ++i;
-            if (c >= 0xC0) {
-                const int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : 1;
-                for (int m = 0; m < more && i < n && (p[i] & 0xC0) == 0x80; ++m)
-                    ++i;
-            }
+            i = core::characterEnd(p, i, n);
         }
         if (t.n == kKeptCharacters) {
             t.tooLong = true;
@@ -95,15 +77,6 @@ Text upperCased(const Text &t)
             u.c[i] = static_cast<char>(u.c[i] - 'a' + 'A');
     }
     return u;
-}
-
-bool allDigits(const char *s, std::size_t count)
-{
-    for (std::size_t i = 0; i < count; ++i) {
-        if (!isDigit(s[i]))
-            return false;
-    }
-    return true;
 }
 
 std::uint32_t digitsValue(const char *s, std::size_t count)

@@ -1,22 +1,16 @@
 #include "identity/lookalikes.h"
 
+#include "identity/numbercore.h"
+
 #include <algorithm>
 #include <array>
 
 namespace identity {
 namespace {
 
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
+using core::isDigit;
 bool isUpper(char c) { return c >= 'A' && c <= 'Z'; }
-
-bool allDigits(std::string_view s)
-{
-    for (char c : s) {
-        if (!isDigit(c))
-            return false;
-    }
-    return true;
-}
+bool allDigits(std::string_view s) { return core::allDigits(s.data(), s.size()); }
 
 // Hong Kong identity card: one or two letters, six digits, then a check
 // character 0-9 or A, usually in parentheses. The check makes the weighted

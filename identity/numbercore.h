@@ -34,6 +34,16 @@ constexpr int kCheckOffset = 17;  // position 18
 
 constexpr bool isDigit(int c) { return c >= '0' && c <= '9'; }
 
+// Whether count characters from s are all ASCII digits.
+constexpr bool allDigits(const char *s, std::size_t count)
+{
+    for (std::size_t i = 0; i < count; ++i) {
+        if (!isDigit(s[i]))
+            return false;
+    }
+    return true;
+}
+
 // The characters a number is written with: digits, and X (in either case)
 // where the check character is 10.
 constexpr bool isNumberCharacter(int c) { return isDigit(c) || c == 'X' || c == 'x'; }
@@ -164,6 +174,49 @@ constexpr std::uint32_t countyKey(const char *number)
 {
     const auto d = [number](int i) { return static_cast<std::uint32_t>(number[i] - '0'); };
     return d(0) * 100000 + d(1) * 10000 + d(2) * 1000 + d(3) * 100 + d(4) * 10 + d(5);
+}
+
+// ---- The text a number is written in ----
+
+// A number column's field is UTF-8; these read it a character at a time.
+
+// Length of the blank (U+0020, tab, U+00A0, U+3000) at the start of p, or 0.
+// Blanks around a number are trimmed, never part of it.
+[[gnu::always_inline]] inline int leadingBlank(const unsigned char *p, std::size_t n)
+{
+    if (n >= 1 && (p[0] == ' ' || p[0] == '\t'))
+        return 1;
+    if (n >= 2 && p[0] == 0xC2 && p[1] == 0xA0)
+        return 2;
+    if (n >= 3 && p[0] == 0xE3 && p[1] == 0x80 && p[2] == 0x80)
+        return 3;
+    return 0;
+}
+
+// Length of the blank at the end of p (which holds n bytes), or 0.
+[[gnu::always_inline]] inline int trailingBlank(const unsigned char *p, std::size_t n)
+{
+    if (n >= 1 && (p[n - 1] == ' ' || p[n - 1] == '\t'))
+        return 1;
+    if (n >= 2 && p[n - 2] == 0xC2 && p[n - 1] == 0xA0)
+        return 2;
+    if (n >= 3 && p[n - 3] == 0xE3 && p[n - 2] == 0x80 && p[n - 1] == 0x80)
+        return 3;
+    return 0;
+}
+
+// Where the character that starts at p[i] ends: a lead byte and its
+// continuation bytes count as one character, a stray continuation byte (or
+// a lead byte cut short) as one.
+[[gnu::always_inline]] inline std::size_t characterEnd(const unsigned char *p, std::size_t i, std::size_t n)
+{
+    const unsigned char c = p[i++];
+    if (c >= 0xC0) {
+        const int more = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : 1;
+        for (int m = 0; m < more && i < n && (p[i] & 0xC0) == 0x80; ++m)
+            ++i;
+    }
+    return i;
 }
 
 } // namespace identity::core

@@ -73,7 +73,7 @@ def main():
         "// (ISO 3166-1, and ISO 3166-3 codes withdrawn since " + OLD_CARD_SINCE + "). Do not edit.",
         "#pragma once",
         "",
-        '#include "nationalities.h"',
+        '#include "identity/nationalities.h"',
         "",
         "namespace identity::nationalitytable {",
         "",

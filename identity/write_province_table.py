@@ -36,7 +36,7 @@ def main():
         "// Written by identity/write_province_table.py from data/regions.csv. Do not edit.",
         "#pragma once",
         "",
-        '#include "provinces.h"',
+        '#include "identity/provinces.h"',
         "",
         "namespace identity::provincetable {",
         "",
