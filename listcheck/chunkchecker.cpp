@@ -374,16 +374,24 @@ void checkChunk(const char *data, std::size_t size, const CheckContext &cx, Chun
         checkRows<true>(data, size, cx, result, scratch);
 }
 
+namespace {
+constexpr std::array<const char *, 8> kChineseNames = {"18位号码", "核验结果", "省",   "市",
+                                                       "县",       "出生日期", "性别", "备注"};
+constexpr std::array<const char *, 8> kEnglishNames = {"number18", "verdict",    "province", "city",
+                                                       "county",   "birth_date", "sex",      "notes"};
+} // namespace
+
+std::span<const char *const> appendedColumnNames(bool english)
+{
+    return english ? std::span<const char *const>(kEnglishNames) : std::span<const char *const>(kChineseNames);
+}
+
 QByteArray annotatedHeader(QByteArray row, const CheckContext &cx)
 {
-    static constexpr std::array<const char *, 8> kChineseNames = {"18位号码", "核验结果", "省",   "市",
-                                                                  "县",       "出生日期", "性别", "备注"};
-    static constexpr std::array<const char *, 8> kEnglishNames = {"number18", "verdict",    "province", "city",
-                                                                  "county",   "birth_date", "sex",      "notes"};
     if (!cx.layout.delimiter && (row.contains(',') || row.contains('"')))
         row = '"' + row.replace("\"", "\"\"") + '"';
     const char delimiter = cx.layout.delimiter ? cx.layout.delimiter : ',';
-    for (const char *name : cx.english ? kEnglishNames : kChineseNames) {
+    for (const char *name : appendedColumnNames(cx.english)) {
         row += delimiter;
         row += name;
     }

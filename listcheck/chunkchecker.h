@@ -11,6 +11,7 @@
 
 #include <array>
 #include <cstdint>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -50,6 +51,10 @@ struct ChunkResult {
 // unescaped, kept by the caller.
 void checkChunk(const char *data, std::size_t size, const CheckContext &context, ChunkResult *result,
                 std::string &scratch);
+
+// The names of the appended columns, in order (the verdict is the second).
+std::span<const char *const> appendedColumnNames(bool english);
+constexpr int kVerdictColumn = 1;
 
 // The header row as written: row (UTF-8, without its line end) as it
 // stands, quoted as one field for plain lines, then the appended column

@@ -4,6 +4,10 @@
 #include "listcheck/listrun.h"
 #include "listcheck/outputsink.h"
 #include "listcheck/regionnames.h"
+#include "listcheck/workbook/filekind.h"
+#include "listcheck/workbook/workbookreader.h"
+#include "listcheck/workbookinput.h"
+#include "listcheck/workbookoutput.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -26,6 +30,31 @@ bool sameFile(const QString &a, const QString &b)
     return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
 }
 
+bool hasXlsxSuffix(const QString &path) { return path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive); }
+
+// The sheet option as the reader takes it: a number is the sheet's place.
+workbook::SheetChoice sheetChoice(const QString &sheet)
+{
+    workbook::SheetChoice choice;
+    bool number = false;
+    const int n = sheet.toInt(&number);
+    if (number && n > 0)
+        choice.number = n;
+    else
+        choice.name = sheet;
+    return choice;
+}
+
+// The sheet's name for the checked sheet and for messages.
+QString sheetName(const workbook::WorkbookReader &reader)
+{
+    const auto &sheets = reader.sheets();
+    const int i = reader.sheetIndex();
+    if (i < 0 || static_cast<std::size_t>(i) >= sheets.size())
+        return {};
+    return QString::fromStdString(sheets[static_cast<std::size_t>(i)].name);
+}
+
 // Opens the input, the output and the database, and runs the check.
 bool checkFiles(const QString &input, const QString &output, const RunOptions &options, Summary *summary,
                 const std::function<void(const Progress &)> &progress, const std::atomic_bool *cancel)
@@ -38,40 +67,98 @@ bool checkFiles(const QString &input, const QString &output, const RunOptions &o
     const bool fromStdin = input == QLatin1String("-");
     const bool toStdout = output == QLatin1String("-");
     const bool write = !options.summaryOnly;
-
+    const bool workbookOut = write && writesWorkbook(output, options);
     if (write && !fromStdin && !toStdout && sameFile(input, output))
         return fail({output, 0, QStringLiteral("the output would overwrite the input")});
+    if (workbookOut && toStdout)
+        return fail({output, 0, QStringLiteral("a workbook cannot be written to standard output: name an .xlsx file")});
 
-    QFile in;
-    if (!fromStdin)
-        in.setFileName(input);
-    if (fromStdin ? !in.open(stdin, QIODevice::ReadOnly) : !in.open(QIODevice::ReadOnly))
-        return fail({displayName(input), 0, in.errorString()});
-    qint64 bytesTotal = -1;
+    // What the input is, by its content: a list, a workbook, or a file
+    // that is neither (read as text, it would give rows of garbage).
+    workbook::FileIdentity identity;
     if (!fromStdin) {
         const QFileInfo info(input);
         if (info.isDir())
             return fail({input, 0, QStringLiteral("is a directory")});
-        if (info.isFile())
-            bytesTotal = info.size();
+        QString error;
+        if (!workbook::identifyFile(input, &identity, &error))
+            return fail({input, 0, error});
     }
+    const bool workbookIn = identity.kind == workbook::FileKind::Xlsx || identity.kind == workbook::FileKind::Xls;
+    if (!workbookIn && identity.kind != workbook::FileKind::Text)
+        return fail({input, 0, QString::fromStdString(identity.what)});
+    if (workbookIn && !options.inputEncoding.isEmpty())
+        return fail({input, 0, QStringLiteral("is a workbook: an input encoding applies only to a CSV list")});
+    if (workbookOut && !options.outputEncoding.isEmpty())
+        return fail({output, 0, QStringLiteral("is a workbook: an output encoding applies only to a CSV output")});
 
     Encoding outputEncoding = Encoding::Utf8;
     if (!ListRun::outputEncoding(options, &outputEncoding, summary))
         return false;
-
     QString dbError;
     const std::unique_ptr<RegionNames> regions = RegionNames::open(options.dbFile, &dbError);
     if (!regions)
         return fail({options.dbFile, 0, dbError});
 
-    ChunkReader reader(in, displayName(input));
-    OutputSink sink(output);
-    ListRun run(options, RunTuning{}, summary, progress, cancel);
-    return run.exec(reader, bytesTotal, write ? &sink : nullptr, outputEncoding, *regions);
+    QFile file;
+    workbook::WorkbookReader book;
+    TypedRows typedRows;
+    std::unique_ptr<QIODevice> sheet;
+    QIODevice *in = &file;
+    QString inputName = displayName(input);
+    qint64 bytesTotal = -1;
+    RunTuning tuning;
+    if (workbookIn) {
+        if (!book.open(input, sheetChoice(options.sheet)))
+            return fail({input, 0, book.errorString()});
+        sheet = std::make_unique<WorkbookInput>(book, workbookOut ? &typedRows : nullptr);
+        in = sheet.get();
+        inputName = QStringLiteral("%1 (sheet \"%2\")").arg(input, sheetName(book));
+        bytesTotal = static_cast<qint64>(book.progressTotal());
+        tuning.inputDone = [&book] { return static_cast<qint64>(book.progressDone()); };
+        tuning.delimiter = WorkbookInput::kDelimiter;
+    } else {
+        if (!fromStdin)
+            file.setFileName(input);
+        if (fromStdin ? !file.open(stdin, QIODevice::ReadOnly) : !file.open(QIODevice::ReadOnly))
+            return fail({displayName(input), 0, file.errorString()});
+        if (!fromStdin && QFileInfo(input).isFile())
+            bytesTotal = QFileInfo(input).size();
+    }
+
+    ChunkReader reader(*in, inputName);
+    std::unique_ptr<Output> sink;
+    if (workbookOut)
+        sink = std::make_unique<WorkbookOutput>(output, workbookIn ? sheetName(book) : QString(), summary,
+                                                workbookIn ? &typedRows : nullptr, options.english);
+    else
+        sink = std::make_unique<OutputSink>(output);
+    ListRun run(options, tuning, summary, progress, cancel);
+    const bool ok = run.exec(reader, bytesTotal, write ? sink.get() : nullptr, outputEncoding, *regions);
+    if (workbookIn) {
+        // Problems name the row the spreadsheet shows.
+        const auto *rows = static_cast<const WorkbookInput *>(sheet.get());
+        for (Problem &p : summary->problems)
+            p.line = rows->sheetRow(p.line);
+        summary->failure.line = rows->sheetRow(summary->failure.line);
+    }
+    return ok;
 }
 
 } // namespace
+
+bool writesWorkbook(const QString &output, const RunOptions &options)
+{
+    switch (options.outputFormat) {
+    case OutputFormat::Csv:
+        return false;
+    case OutputFormat::Xlsx:
+        return true;
+    case OutputFormat::ByName:
+        break;
+    }
+    return hasXlsxSuffix(output);
+}
 
 bool checkList(const QString &input, const QString &output, const RunOptions &options, Summary *summary,
                const std::function<void(const Progress &)> &progress, const std::atomic_bool *cancel, QString *error)

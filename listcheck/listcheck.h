@@ -1,7 +1,8 @@
 #pragma once
 // Checks a whole list of identity numbers: a CSV file (or plain text, one
-// number a line) in, every row out in input order with the deep check's
-// columns appended. Used by quvexa-check and by a list dropped on the window.
+// number a line) or a sheet of a workbook (.xlsx, .xlsm, .xls) in, every row
+// out in input order with the deep check's columns appended, as CSV or as a
+// workbook. Used by quvexa-check and by a list dropped on the window.
 
 #include "listcheck/problem.h"
 
@@ -17,6 +18,12 @@
 
 namespace listcheck {
 
+enum class OutputFormat {
+    ByName, // a workbook when the output's name ends in .xlsx, else CSV
+    Csv,
+    Xlsx,
+};
+
 struct RunOptions {
     QString dbFile;            // region database (sfzq6.mdb)
     int jobs = 0;              // worker threads; 0 = all cores
@@ -26,7 +33,12 @@ struct RunOptions {
     QByteArray inputEncoding;  // empty = detected (UTF-8 with/without BOM or GB 18030)
     QByteArray outputEncoding; // empty = UTF-8 with BOM
     bool summaryOnly = false;  // counts only, no rows written
+    QString sheet;             // a workbook's sheet by name or 1-based number; empty = the first with numbers
+    OutputFormat outputFormat = OutputFormat::ByName;
 };
+
+// Whether a run with these options writes a workbook to output.
+bool writesWorkbook(const QString &output, const RunOptions &options);
 
 struct Progress {
     qint64 bytesDone = 0;
@@ -45,7 +57,7 @@ struct Summary {
     Problem failure;
 };
 
-// Checks input ("-" = stdin) into output ("-" = stdout; ignored when
+// Checks input ("-" = stdin; a workbook is told by its content) into output ("-" = stdout; ignored when
 // summaryOnly). Runs on the calling thread, with worker threads of its own;
 // progress is called on the calling thread at most every ~50 ms and at the
 // end. When *cancel becomes true the run stops, nothing is written (no

@@ -137,16 +137,19 @@ bool isNumberHeader(QByteArrayView field)
     return false;
 }
 
-bool detectLayout(const QByteArray &utf8Sample, const QString &column, ListLayout *layout, QString *error)
+bool detectLayout(const QByteArray &utf8Sample, const QString &column, ListLayout *layout, QString *error,
+                  int knownDelimiter)
 {
     const qsizetype firstNl = utf8Sample.indexOf('\n');
     layout->lineEnd = (firstNl > 0 && utf8Sample.at(firstNl - 1) == '\r') || firstNl < 0 ? "\r\n" : "\n";
 
     // The delimiter that splits the first row into the most fields and the
     // most of the other rows into the same number of fields.
-    layout->delimiter = 0;
+    layout->delimiter = knownDelimiter >= 0 ? static_cast<char>(knownDelimiter) : 0;
     int bestScore = 0;
     for (char d : {',', ';', '\t'}) {
+        if (knownDelimiter >= 0)
+            break;
         const QList<Row> rows = splitRows(utf8Sample, d, 50);
         if (rows.isEmpty() || rows.first().size() < 2)
             continue;
@@ -159,7 +162,7 @@ bool detectLayout(const QByteArray &utf8Sample, const QString &column, ListLayou
         }
     }
     // One quoted column is still CSV.
-    if (layout->delimiter == 0 && utf8Sample.startsWith('"'))
+    if (knownDelimiter < 0 && layout->delimiter == 0 && utf8Sample.startsWith('"'))
         layout->delimiter = ',';
 
     const QList<Row> rows = splitRows(utf8Sample, layout->delimiter, kSampleRows);

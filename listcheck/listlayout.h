@@ -28,8 +28,10 @@ Encoding detectEncoding(const QByteArray &sample, bool wholeInput, int *bomLengt
 // Delimiter, header and column from a sample (UTF-8, BOM removed, ending at
 // a row boundary unless it is the whole input). column is the --column
 // value (a header name or a 1-based number), or empty. False with *error
-// when the column cannot be found.
-bool detectLayout(const QByteArray &utf8Sample, const QString &column, ListLayout *layout, QString *error);
+// when the column cannot be found. knownDelimiter, when 0 or more, is the
+// delimiter (the text a workbook's sheet is read as is always CSV).
+bool detectLayout(const QByteArray &utf8Sample, const QString &column, ListLayout *layout, QString *error,
+                  int knownDelimiter = -1);
 
 // Whether a header field names the column of identity numbers.
 bool isNumberHeader(QByteArrayView field);

@@ -2,7 +2,7 @@
 
 #include "listcheck/chunkjob.h"
 #include "listcheck/chunkreader.h"
-#include "listcheck/outputsink.h"
+#include "listcheck/output.h"
 #include "listcheck/regionnames.h"
 #include "listcheck/workerpool.h"
 
@@ -56,7 +56,7 @@ bool ListRun::outputEncoding(const RunOptions &options, Encoding *encoding, Summ
     return false;
 }
 
-bool ListRun::exec(ChunkReader &reader, qint64 bytesTotal, OutputSink *output, Encoding outputEncoding,
+bool ListRun::exec(ChunkReader &reader, qint64 bytesTotal, Output *output, Encoding outputEncoding,
                    RegionNames &regions)
 {
     m_bytesTotal = bytesTotal;
@@ -71,7 +71,7 @@ bool ListRun::exec(ChunkReader &reader, qint64 bytesTotal, OutputSink *output, E
 
     if (output) {
         regions.prepareColumns(m_context.layout.delimiter ? m_context.layout.delimiter : ',');
-        if (!output->open())
+        if (!output->open(m_context.layout))
             return fail(output->failure());
         if (outputEncoding == Encoding::Utf8 && !output->write(kBom, 3))
             return fail(output->failure());
@@ -128,14 +128,14 @@ bool ListRun::readLayout(ChunkReader &reader, Encoding *inputEncoding)
     m_context.layout.encoding = *inputEncoding;
     m_context.layout.bomLength = bomLength;
     QString layoutError;
-    if (!detectLayout(sample, m_options.column, &m_context.layout, &layoutError))
+    if (!detectLayout(sample, m_options.column, &m_context.layout, &layoutError, m_tuning.delimiter))
         return fail({reader.name(), 0, layoutError});
     reader.skip(static_cast<std::size_t>(bomLength));
     return true;
 }
 
 // The header row, written with the appended column names.
-bool ListRun::writeHeader(ChunkReader &reader, OutputSink *output, Encoding inputEncoding, Encoding outputEncoding)
+bool ListRun::writeHeader(ChunkReader &reader, Output *output, Encoding inputEncoding, Encoding outputEncoding)
 {
     if (!m_context.layout.header)
         return true;
@@ -156,7 +156,7 @@ bool ListRun::writeHeader(ChunkReader &reader, OutputSink *output, Encoding inpu
 
 // The chunks, handed to the workers in input order and collected in the
 // same order, with at most a few in flight.
-bool ListRun::checkChunks(ChunkReader &reader, OutputSink *output, const ChunkWork &work)
+bool ListRun::checkChunks(ChunkReader &reader, Output *output, const ChunkWork &work)
 {
     const int jobs = m_options.jobs > 0 ? m_options.jobs : std::max(1, QThread::idealThreadCount());
     const std::size_t maxInFlight = static_cast<std::size_t>(jobs) + 2;
@@ -221,7 +221,7 @@ bool ListRun::checkChunks(ChunkReader &reader, OutputSink *output, const ChunkWo
     return ok;
 }
 
-bool ListRun::collect(const ChunkJob &job, OutputSink *output, const QString &inputName)
+bool ListRun::collect(const ChunkJob &job, Output *output, const QString &inputName)
 {
     const ChunkResult &r = job.result;
     if (output && !output->write(r.out.data(), r.out.size()))
@@ -260,7 +260,7 @@ void ListRun::reportProgress(const ChunkReader &reader, bool force)
         return;
     m_sinceProgress.start();
     Progress p;
-    p.bytesDone = reader.bytesRead();
+    p.bytesDone = m_tuning.inputDone ? m_tuning.inputDone() : reader.bytesRead();
     p.bytesTotal = m_bytesTotal;
     p.rows = m_summary->rows;
     m_progress(p);

@@ -20,7 +20,7 @@ namespace listcheck {
 
 class ChunkJob;
 class ChunkReader;
-class OutputSink;
+class Output;
 class RegionNames;
 struct ChunkWork;
 
@@ -29,6 +29,10 @@ struct ChunkWork;
 struct RunTuning {
     std::size_t chunkTarget = 0; // bytes a chunk holds at least; 0: from the number of workers
     bool scalarScan = false;     // CheckContext::scalarScan
+    // How far the input is read, for progress against bytesTotal; empty:
+    // the bytes the chunk reader read (a workbook counts its own way).
+    std::function<qint64()> inputDone;
+    int delimiter = -1; // the input's delimiter when known; -1: detected
 };
 
 class ListRun {
@@ -38,8 +42,7 @@ public:
             std::function<void(const Progress &)> progress, const std::atomic_bool *cancel);
 
     // output: null for counts only. bytesTotal: the input's size, or -1.
-    bool exec(ChunkReader &reader, qint64 bytesTotal, OutputSink *output, Encoding outputEncoding,
-              RegionNames &regions);
+    bool exec(ChunkReader &reader, qint64 bytesTotal, Output *output, Encoding outputEncoding, RegionNames &regions);
 
     // The output encoding the options name; false with summary->failure for
     // a name not known. Checked before anything is read.
@@ -49,9 +52,9 @@ private:
     bool fail(Problem problem);
     bool cancelled() const { return m_cancel && m_cancel->load(); }
     bool readLayout(ChunkReader &reader, Encoding *inputEncoding);
-    bool writeHeader(ChunkReader &reader, OutputSink *output, Encoding inputEncoding, Encoding outputEncoding);
-    bool checkChunks(ChunkReader &reader, OutputSink *output, const ChunkWork &work);
-    bool collect(const ChunkJob &job, OutputSink *output, const QString &inputName);
+    bool writeHeader(ChunkReader &reader, Output *output, Encoding inputEncoding, Encoding outputEncoding);
+    bool checkChunks(ChunkReader &reader, Output *output, const ChunkWork &work);
+    bool collect(const ChunkJob &job, Output *output, const QString &inputName);
     void finishSummary(const QString &inputName);
     void reportProgress(const ChunkReader &reader, bool force);
 

@@ -22,7 +22,7 @@ bool OutputSink::fail(const QString &message)
     return false;
 }
 
-bool OutputSink::open()
+bool OutputSink::open(const ListLayout &)
 {
     if (m_device)
         return true;

@@ -5,7 +5,7 @@
 // as it is (replacing /dev/null or a FIFO by rename would destroy it); an
 // open device given by the caller is written as it is too.
 
-#include "listcheck/problem.h"
+#include "listcheck/output.h"
 
 #include <QString>
 
@@ -17,20 +17,18 @@ class QFileDevice;
 
 namespace listcheck {
 
-class OutputSink {
+class OutputSink : public Output {
 public:
     // The file name given on the command line; "-" is standard output.
     explicit OutputSink(QString name);
     // device: open for writing, kept by the caller; name is how problems name it.
     OutputSink(QIODevice *device, QString name);
-    ~OutputSink();
+    ~OutputSink() override;
     OutputSink(const OutputSink &) = delete;
     OutputSink &operator=(const OutputSink &) = delete;
 
-    const QString &name() const { return m_name; }
-
-    bool open();
-    bool write(const char *data, std::size_t size);
+    bool open(const ListLayout &layout) override;
+    bool write(const char *data, std::size_t size) override;
     // Flushes; a file is renamed into place.
     bool commit();
     // Drops what was written to a file; a device keeps what it was given.

@@ -22,11 +22,14 @@ const char *const kProgram = "quvexa-check";
 const char *const kHelp = "Usage: quvexa-check [OPTION]... INPUT [-o OUTPUT]\n"
                           "Check a list of mainland Chinese citizen identity numbers (GB 11643).\n"
                           "\n"
-                          "INPUT is a CSV file (comma, semicolon or tab separated, RFC 4180 quoting)\n"
-                          "or plain text with one number a line; \"-\" reads standard input. Every row\n"
-                          "is written to OUTPUT in input order, unchanged, with these columns\n"
-                          "appended: the 18-character number, the verdict, province, city and county\n"
-                          "(from the region database), birth date, sex and notes.\n"
+                          "INPUT is a CSV file (comma, semicolon or tab separated, RFC 4180 quoting),\n"
+                          "plain text with one number a line, or a workbook (.xlsx, .xlsm or .xls, as\n"
+                          "Excel, WPS or LibreOffice write it; told by its content, not its name);\n"
+                          "\"-\" reads standard input (CSV or text). Every row is written to OUTPUT in\n"
+                          "input order, unchanged, with these columns appended: the 18-character\n"
+                          "number, the verdict, province, city and county (from the region database),\n"
+                          "birth date, sex and notes. In a workbook, rows without any value are left\n"
+                          "out, and problems name the sheet row.\n"
                           "\n"
                           "Options:\n"
                           "  -o, --output=FILE        write the checked list to FILE; \"-\" or no -o\n"
@@ -34,6 +37,17 @@ const char *const kHelp = "Usage: quvexa-check [OPTION]... INPUT [-o OUTPUT]\n"
                           "                           temporary file beside it and renamed into place,\n"
                           "                           so a failed run leaves FILE as it was; FILE may\n"
                           "                           not be INPUT\n"
+                          "      --format=csv|xlsx    write OUTPUT as CSV or as a workbook (default: a\n"
+                          "                           workbook when OUTPUT ends in .xlsx). The workbook\n"
+                          "                           holds the checked sheet (the input's values with\n"
+                          "                           their types, numbers shaped like identity numbers\n"
+                          "                           stored as text, header frozen with a filter, rows\n"
+                          "                           not valid filled in a light colour) and a sheet\n"
+                          "                           汇总 with the counts. The input's other sheets,\n"
+                          "                           formulas and formatting are not copied\n"
+                          "      --sheet=NAME|N       the sheet of a workbook to check, by name or\n"
+                          "                           1-based number (default: the first visible sheet\n"
+                          "                           with a column of identity numbers)\n"
                           "      --summary            count the verdicts only, write no rows\n"
                           "      --column=NAME|N      the column of the numbers, by header name or\n"
                           "                           1-based number (default: found by a header such\n"
@@ -144,7 +158,9 @@ int main(int argc, char *argv[])
                                               QStringLiteral("--db"),
                                               QStringLiteral("-j"),
                                               QStringLiteral("--jobs"),
-                                              QStringLiteral("--today")};
+                                              QStringLiteral("--today"),
+                                              QStringLiteral("--format"),
+                                              QStringLiteral("--sheet")};
         if (!withValue.contains(name))
             return usageError(QStringLiteral("unknown option '%1'").arg(arg));
         if (!inlineValue) {
@@ -168,6 +184,17 @@ int main(int argc, char *argv[])
                 options.inputEncoding = enc;
             if (name != QLatin1String("--input-encoding"))
                 options.outputEncoding = enc;
+        } else if (name == QLatin1String("--format")) {
+            if (value == QLatin1String("csv"))
+                options.outputFormat = listcheck::OutputFormat::Csv;
+            else if (value == QLatin1String("xlsx"))
+                options.outputFormat = listcheck::OutputFormat::Xlsx;
+            else
+                return usageError(QStringLiteral("unknown format '%1' (csv or xlsx)").arg(value));
+        } else if (name == QLatin1String("--sheet")) {
+            if (value.isEmpty())
+                return usageError(QStringLiteral("--sheet needs a name or a number"));
+            options.sheet = value;
         } else if (name == QLatin1String("--lang")) {
             if (value != QLatin1String("en") && value != QLatin1String("zh"))
                 return usageError(QStringLiteral("unknown language '%1' (zh or en)").arg(value));
@@ -189,6 +216,8 @@ int main(int argc, char *argv[])
         return usageError(QStringLiteral("no INPUT given"));
     if (options.summaryOnly && output != QLatin1String("-"))
         return usageError(QStringLiteral("--summary writes no rows; leave out -o"));
+    if (!options.summaryOnly && output == QLatin1String("-") && options.outputFormat == listcheck::OutputFormat::Xlsx)
+        return usageError(QStringLiteral("a workbook cannot be written to standard output; name it with -o FILE.xlsx"));
 
     const bool terminal = ::isatty(STDERR_FILENO) == 1;
     ProgressBar bar(stderr);

@@ -1,0 +1,297 @@
+// quvexa-check on workbooks made by programs we did not write: openpyxl's
+// roster, and LibreOffice's .xlsx and .xls of it; the checked workbook read
+// back by openpyxl; files that are no list refused by their content.
+
+#include "tests/support/cityfixture.h"
+#include "tests/support/files.h"
+#include "tests/support/process.h"
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+
+using Result = testsupport::ProcessResult;
+
+// The fields of a CSV text: RFC 4180 quoting, CR LF or LF line ends.
+QList<QStringList> csvRecords(const QByteArray &bytes)
+{
+    QString text = QString::fromUtf8(bytes);
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
+    QList<QStringList> records;
+    QStringList fields;
+    QString field;
+    bool quoted = false;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text.at(i);
+        if (quoted) {
+            if (c == u'"' && i + 1 < text.size() && text.at(i + 1) == u'"') {
+                field += c;
+                ++i;
+            } else if (c == u'"') {
+                quoted = false;
+            } else {
+                field += c;
+            }
+        } else if (c == u'"') {
+            quoted = true;
+        } else if (c == u',') {
+            fields << field;
+            field.clear();
+        } else if (c == u'\n') {
+            if (field.endsWith(u'\r'))
+                field.chop(1);
+            records << (fields << field);
+            fields.clear();
+            field.clear();
+        } else {
+            field += c;
+        }
+    }
+    return records;
+}
+
+} // namespace
+
+class TestCheckWorkbook : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void rows_data();
+    void rows();
+    void checkedWorkbook();
+    void sheetChoice_data();
+    void sheetChoice();
+    void notAList_data();
+    void notAList();
+
+private:
+    Result check(const QStringList &args);
+    QString path(const QString &name) const { return m_dir.filePath(name); }
+
+    QTemporaryDir m_dir;
+    QString m_db;
+    bool m_libreOffice = false;
+};
+
+Result TestCheckWorkbook::check(const QStringList &args)
+{
+    return testsupport::runProcess(QStringLiteral(QUVEXA_CHECK_BIN),
+                                   QStringList{QStringLiteral("--db"), m_db, QStringLiteral("--today=2026-01-01")}
+                                       + args,
+                                   testsupport::ProcessOptions().inDirectory(m_dir.path()));
+}
+
+void TestCheckWorkbook::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    using jet::Cell;
+    const auto t = [](const char *s) -> Cell { return QString::fromUtf8(s); };
+    m_db = path(QStringLiteral("sfzq6.mdb"));
+    QString error;
+    QVERIFY2(testsupport::writeCityDatabase(
+                 m_db, {{t("110000"), t("北京市")}, {t("110100"), t("市辖区")}, {t("110105"), t("朝阳区")}}, {},
+                 jet::Version::Jet4, &error),
+             qPrintable(error));
+
+    const Result made = testsupport::runProcess(QStringLiteral(QUVEXA_SYSTEM_PYTHON),
+                                                {QStringLiteral(CHECK_FIXTURES "/make_rosters.py"), m_dir.path()});
+    QVERIFY2(made.exitCode == 0, qPrintable(made.err));
+
+    // LibreOffice's own .xls and .xlsx of the roster, with a profile of its
+    // own; without soffice those rows are skipped.
+    const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
+    if (soffice.isEmpty())
+        return;
+    QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("lo")));
+    const QString profile = QUrl::fromLocalFile(path(QStringLiteral("lo-profile"))).toString();
+    for (const char *format : {"xls", "xlsx"}) {
+        const Result converted = testsupport::runProcess(
+            soffice,
+            {QStringLiteral("-env:UserInstallation=") + profile, QStringLiteral("--headless"),
+             QStringLiteral("--convert-to"), QString::fromLatin1(format), QStringLiteral("--outdir"),
+             path(QStringLiteral("lo")), path(QStringLiteral("roster.xlsx"))},
+            testsupport::ProcessOptions().timeout(180000));
+        QVERIFY2(converted.exitCode == 0, qPrintable(converted.err));
+    }
+    m_libreOffice = true;
+}
+
+void TestCheckWorkbook::rows_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::addColumn<int>("record"); // 0 is the header
+    QTest::addColumn<QString>("number");
+    QTest::addColumn<QString>("verdict");
+
+    struct Case {
+        const char *tag;
+        int record;
+        const char *number;
+        const char *verdict;
+    };
+    // The number column as each cell kind reads, and its verdict.
+    const Case cases[] = {
+        {"text", 1, "11010519491231002X", "有效"},
+        {"18 digits stored as a number", 2, "1.1010519491231E+17", "被表格软件改为数字"},
+        {"15 digits stored as a number", 3, "110105491231002", "有效（15位已升级）"},
+        {"text, lowercase x", 4, "11010519491231002x", "校验码应为大写X"},
+        {"after an empty row", 5, "110105194912310020", "校验码错误"},
+        {"a line break in the cell", 6, "1101051949\n1231002X", "位数错误"},
+        {"no number (the row is as wide as the header)", 7, "", "空白"},
+    };
+    for (const char *file : {"roster.xlsx", "lo/roster.xlsx", "lo/roster.xls"}) {
+        for (const Case &c : cases)
+            QTest::addRow("%s: %s", file, c.tag)
+                << QString::fromLatin1(file) << c.record << QString::fromUtf8(c.number) << QString::fromUtf8(c.verdict);
+    }
+}
+
+// Each row of the sheet is one record, the number column read by what its
+// cell holds, and the verdict is the deep check's.
+void TestCheckWorkbook::rows()
+{
+    QFETCH(QString, file);
+    QFETCH(int, record);
+    QFETCH(QString, number);
+    QFETCH(QString, verdict);
+    if (file.startsWith(u"lo/") && !m_libreOffice)
+        QSKIP("soffice is not installed (Debian's libreoffice-calc-nogui, scripts/setup-debian.sh)");
+
+    const Result r = check({path(file), QStringLiteral("-o"), QStringLiteral("-")});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    const QList<QStringList> records = csvRecords(r.out);
+    QCOMPARE(records.size(), 8);
+    QCOMPARE(records.first().mid(0, 2), (QStringList{"姓名", "身份证号"}));
+    QCOMPARE(records.first().value(5), QStringLiteral("核验结果"));
+    QCOMPARE(records.at(record).value(1), number);
+    QCOMPARE(records.at(record).value(5), verdict);
+    // Every record has the input's four columns and the appended ones.
+    for (const QStringList &fields : records)
+        QCOMPARE(fields.size(), records.first().size());
+}
+
+// The checked workbook keeps the input's types, stores numbers shaped like
+// identity numbers as text, freezes and filters the header, fills the rows
+// not valid, and counts in 汇总: all as openpyxl reads it.
+void TestCheckWorkbook::checkedWorkbook()
+{
+    const QString out = path(QStringLiteral("checked.xlsx"));
+    const Result r = check({path(QStringLiteral("roster.xlsx")), QStringLiteral("-o"), out});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    const Result read = testsupport::runProcess(QStringLiteral(QUVEXA_SYSTEM_PYTHON),
+                                                {QStringLiteral(CHECK_FIXTURES "/read_checked.py"), out});
+    QVERIFY2(read.exitCode == 0, qPrintable(read.err));
+    const QJsonObject book = QJsonDocument::fromJson(read.out).object();
+    QCOMPARE(book.value(u"sheets").toArray(), (QJsonArray{"名单", "汇总"}));
+
+    const QJsonObject sheet = book.value(u"名单").toObject();
+    QCOMPARE(sheet.value(u"freeze").toString(), QStringLiteral("A2"));
+    QCOMPARE(sheet.value(u"filter").toString(), QStringLiteral("A1:L8"));
+    const QJsonArray rows = sheet.value(u"rows").toArray();
+    QCOMPARE(rows.size(), 8);
+    const auto cell = [&](int row, int column) { return rows.at(row).toArray().at(column).toArray(); };
+    const auto value = [&](int row, int column) { return cell(row, column).at(0); };
+    const auto type = [&](int row, int column) { return cell(row, column).at(1).toString(); };
+    const auto filled = [&](int row) { return !cell(row, 0).at(2).isNull(); };
+
+    QCOMPARE(value(0, 5).toString(), QStringLiteral("核验结果"));
+    QVERIFY(!filled(0));
+    // Row 2: text, a date, a boolean; valid, not filled.
+    QCOMPARE(value(1, 1).toString(), QStringLiteral("11010519491231002X"));
+    QCOMPARE(type(1, 2), QStringLiteral("d"));
+    QCOMPARE(value(1, 2).toString(), QStringLiteral("1949-12-31"));
+    QCOMPARE(type(1, 3), QStringLiteral("b"));
+    QCOMPARE(value(1, 3).toBool(), true);
+    QCOMPARE(value(1, 5).toString(), QStringLiteral("有效"));
+    QVERIFY(!filled(1));
+    // Row 3: the 18-digit number kept as the digits that survived, as text.
+    QCOMPARE(type(2, 1), QStringLiteral("s"));
+    QCOMPARE(value(2, 1).toString(), QStringLiteral("110105194912310000"));
+    QCOMPARE(value(2, 5).toString(), QStringLiteral("被表格软件改为数字"));
+    QVERIFY(filled(2));
+    // Row 4: the 15-digit number as text too; a valid old number.
+    QCOMPARE(type(3, 1), QStringLiteral("s"));
+    QCOMPARE(value(3, 1).toString(), QStringLiteral("110105491231002"));
+    QCOMPARE(value(3, 4).toString(), QStringLiteral("11010519491231002X"));
+    QVERIFY(!filled(3));
+    // Row 8 (the sheet's row 8 is the output's 7th): a number stays a number.
+    QCOMPARE(type(6, 2), QStringLiteral("n"));
+    QCOMPARE(value(6, 2).toDouble(), 3.5);
+
+    QHash<QString, int> counts;
+    for (const QJsonValue &row : book.value(u"汇总").toObject().value(u"rows").toArray())
+        counts.insert(row.toArray().at(0).toArray().at(0).toString(), row.toArray().at(1).toArray().at(0).toInt());
+    QCOMPARE(counts.value(QStringLiteral("行数")), 7);
+    QCOMPARE(counts.value(QStringLiteral("有效")), 1);
+    QCOMPARE(counts.value(QStringLiteral("有效（15位已升级）")), 1);
+    QCOMPARE(counts.value(QStringLiteral("被表格软件改为数字")), 1);
+    QCOMPARE(counts.value(QStringLiteral("空白")), 1);
+}
+
+void TestCheckWorkbook::sheetChoice_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<int>("exitCode");
+    QTest::addColumn<QString>("firstCell"); // of the output, or a part of the message
+
+    QTest::newRow("first sheet with numbers") << QStringList{} << 0 << "姓名";
+    QTest::newRow("by name") << QStringList{"--sheet=名单"} << 0 << "姓名";
+    QTest::newRow("by number") << QStringList{"--sheet", "2"} << 0 << "姓名";
+    QTest::newRow("unknown name") << QStringList{"--sheet=名册"} << 1 << "no sheet named \"名册\"";
+    QTest::newRow("empty name") << QStringList{"--sheet="} << 2 << "--sheet";
+}
+
+void TestCheckWorkbook::sheetChoice()
+{
+    QFETCH(QStringList, options);
+    QFETCH(int, exitCode);
+    QFETCH(QString, firstCell);
+
+    const Result r = check(options + QStringList{path(QStringLiteral("roster.xlsx"))});
+    QCOMPARE(r.exitCode, exitCode);
+    if (exitCode == 0)
+        QCOMPARE(csvRecords(r.out).value(0).value(0), firstCell);
+    else
+        QVERIFY2(r.err.contains(firstCell), qPrintable(r.err));
+}
+
+void TestCheckWorkbook::notAList_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QByteArray>("bytes"); // empty: a file make_rosters.py wrote
+    QTest::addColumn<QString>("what");
+
+    QTest::newRow("a Word document") << "notes.docx" << QByteArray() << "not a workbook";
+    QTest::newRow("a zip named .csv") << "list.csv" << QByteArray("PK\x05\x06" + QByteArray(18, '\0'))
+                                      << "a zip archive, not a workbook";
+    QTest::newRow("a PDF") << "list.txt" << QByteArray("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n") << "not a list";
+    QTest::newRow("binary") << "list.csv" << QByteArray("\x01\x02\x00\x00\x7F\x00\x10", 7) << "not a list";
+}
+
+// A file that is no list fails with what it is, and nothing is written.
+void TestCheckWorkbook::notAList()
+{
+    QFETCH(QString, name);
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, what);
+
+    if (!bytes.isEmpty())
+        QVERIFY(testsupport::writeFile(path(name), bytes));
+    const QString out = path(QStringLiteral("out.csv"));
+    const Result r = check({path(name), QStringLiteral("-o"), out});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains(name + QStringLiteral(": ")) && r.err.contains(what), qPrintable(r.err));
+    QVERIFY(!QFile::exists(out));
+}
+
+QTEST_GUILESS_MAIN(TestCheckWorkbook)
+#include "tst_checkworkbook.moc"
