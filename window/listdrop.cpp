@@ -110,10 +110,21 @@ bool moveFile(const QString &from, const QString &to, QString *error)
     return true;
 }
 
+// A workbook the list check reads, by the name a clerk gave it; the check
+// itself tells the file by its content.
+bool isWorkbookName(const QString &path)
+{
+    const QString suffix = QFileInfo(path).suffix();
+    return suffix.compare(u"xlsx", Qt::CaseInsensitive) == 0 || suffix.compare(u"xlsm", Qt::CaseInsensitive) == 0
+        || suffix.compare(u"xls", Qt::CaseInsensitive) == 0;
+}
+
 QString askWhereToSave(QWidget *parent, const QString &proposedPath)
 {
+    const bool workbook = proposedPath.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive);
     return QFileDialog::getSaveFileName(parent, QStringLiteral("保存核验结果"), proposedPath,
-                                        QStringLiteral("CSV 文件 (*.csv)"));
+                                        workbook ? QStringLiteral("Excel 工作簿 (*.xlsx)")
+                                                 : QStringLiteral("CSV 文件 (*.csv)"));
 }
 
 QString summaryText(const listcheck::Summary &summary, const QString &savedFile)
@@ -202,7 +213,8 @@ bool ListDrop::isRunning() const { return run_ != nullptr; }
 QString ListDrop::proposedOutput(const QString &input)
 {
     const QFileInfo info(input);
-    return info.dir().filePath(info.completeBaseName() + QStringLiteral("-核验结果.csv"));
+    const QString suffix = isWorkbookName(input) ? QStringLiteral(".xlsx") : QStringLiteral(".csv");
+    return info.dir().filePath(info.completeBaseName() + QStringLiteral("-核验结果") + suffix);
 }
 
 QString ListDrop::listFile(const QMimeData *mime)
@@ -214,7 +226,8 @@ QString ListDrop::listFile(const QMimeData *mime)
         return QString();
     const QString path = urls.first().toLocalFile();
     const QString suffix = QFileInfo(path).suffix();
-    if (suffix.compare(u"csv", Qt::CaseInsensitive) == 0 || suffix.compare(u"txt", Qt::CaseInsensitive) == 0)
+    if (suffix.compare(u"csv", Qt::CaseInsensitive) == 0 || suffix.compare(u"txt", Qt::CaseInsensitive) == 0
+        || isWorkbookName(path))
         return path;
     return QString();
 }
@@ -255,7 +268,9 @@ void ListDrop::start(const QString &input)
         finish(checkFailedText(input, {QString(), 0, run->temp.errorString()}));
         return;
     }
-    run->checked = run->temp.filePath(QStringLiteral("result.csv"));
+    // A workbook's result is a workbook (the check writes one for an .xlsx name).
+    run->checked =
+        run->temp.filePath(isWorkbookName(input) ? QStringLiteral("result.xlsx") : QStringLiteral("result.csv"));
     run->clock.start();
     run_ = run;
 

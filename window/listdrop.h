@@ -2,10 +2,11 @@
 // ListDrop: a list of numbers dropped on the window is checked as a whole.
 //
 //   drop of one .csv or .txt file -> the list check runs on a worker thread,
-//                                    a progress dialog shows how far it is
+//   (or .xlsx, .xlsm, .xls)          a progress dialog shows how far it is
 //                                    (Cancel stops it; nothing is written)
 //   check done                    -> the save question, proposing
 //                                    "<input name>-核验结果.csv" beside the input
+//                                    (.xlsx for a workbook, which gives a workbook)
 //   path chosen                   -> the result is moved there (worker thread)
 //                                    and the summary shows the counts per verdict
 //   end of every run              -> the status line State tells the outcome
@@ -64,9 +65,9 @@ public:
     // True from an accepted drop until the status line tells the outcome.
     bool isRunning() const;
 
-    // "<dir>/<name>-核验结果.csv" for "<dir>/<name>.<suffix>".
+    // "<dir>/<name>-核验结果.csv" for "<dir>/<name>.<suffix>"; .xlsx for a workbook.
     static QString proposedOutput(const QString &input);
-    // The one local .csv or .txt file a drag carries, or the empty text.
+    // The one local .csv, .txt or workbook file a drag carries, or the empty text.
     static QString listFile(const QMimeData *mime);
 
     // How often the progress dialog shows the worker's latest figures: a

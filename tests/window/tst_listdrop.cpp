@@ -2,8 +2,10 @@
 // them, the progress dialog, the save question and the summary answered here,
 // the saved file, and number entry and the query going on while a list runs.
 
+#include "listcheck/workbook/workbookreader.h"
 #include "tests/support/cityfixture.h"
 #include "tests/support/files.h"
+#include "tests/support/process.h"
 #include "tests/window/formharness.h"
 #include "window/listdrop.h"
 
@@ -59,6 +61,22 @@ QList<QStringList> csvRows(const QString &path)
     QList<QStringList> rows;
     for (const QString &line : text.split(QStringLiteral("\r\n")).join(u'\n').split(u'\n', Qt::SkipEmptyParts))
         rows << line.split(u',');
+    return rows;
+}
+
+// The rows of the checked sheet of a workbook, each cell as its text.
+QList<QStringList> workbookRows(const QString &path)
+{
+    QList<QStringList> rows;
+    workbook::WorkbookReader reader;
+    if (!reader.open(path, {QString(), 1}))
+        return rows;
+    while (const workbook::Row *row = reader.next()) {
+        QStringList cells;
+        for (const workbook::Cell &cell : row->cells)
+            cells << QString::fromUtf8(cell.text.data(), qsizetype(cell.text.size()));
+        rows << cells;
+    }
     return rows;
 }
 
@@ -133,6 +151,23 @@ struct DropHarness : FormHarness {
         for (const Row &row : listRows())
             csv += "某" + QByteArray::number(++i) + "," + row.number.toUtf8() + "\n";
         return writeFile(list(name), csv) ? list(name) : QString();
+    }
+
+    // The same roster as a workbook openpyxl writes, the numbers as text.
+    bool writeWorkbookRoster(const QString &name) const
+    {
+        QStringList args{QStringLiteral("-c"),
+                         QStringLiteral("import sys, openpyxl\n"
+                                        "wb = openpyxl.Workbook(); ws = wb.active; ws.append(['姓名', '身份证号码'])\n"
+                                        "for i, n in enumerate(sys.argv[2:]): ws.append(['某%d' % (i + 1), n])\n"
+                                        "wb.save(sys.argv[1])\n"),
+                         list(name)};
+        for (const Row &row : listRows())
+            args << row.number;
+        const testsupport::ProcessResult made = testsupport::runProcess(QStringLiteral(QUVEXA_SYSTEM_PYTHON), args);
+        if (made.exitCode != 0)
+            qWarning("%s", qPrintable(made.err));
+        return made.exitCode == 0;
     }
 
     // The files in the list folder, in code point order.
@@ -211,7 +246,9 @@ void TestListDrop::refusedDrags_data()
     QTest::newRow("TXT, any case") << QStringList{"a.TXT"} << "Form1" << true;
     QTest::newRow("csv over the number box") << QStringList{"a.csv"} << "OldNo" << true;
     QTest::newRow("csv over the status line") << QStringList{"a.csv"} << "State" << true;
-    QTest::newRow("spreadsheet") << QStringList{"a.xlsx"} << "Form1" << false;
+    QTest::newRow("workbook") << QStringList{"a.xlsx"} << "Form1" << true;
+    QTest::newRow("old workbook, any case") << QStringList{"a.XLS"} << "Form1" << true;
+    QTest::newRow("OpenDocument") << QStringList{"a.ods"} << "Form1" << false;
     QTest::newRow("no suffix") << QStringList{"csv"} << "Form1" << false;
     QTest::newRow("two lists") << QStringList{"a.csv", "b.csv"} << "Form1" << false;
     QTest::newRow("text, not a file") << QStringList{"!text"} << "Form1" << false;
@@ -262,6 +299,7 @@ void TestListDrop::checkAndSave_data()
 
     QTest::newRow("csv with header") << "roster.csv" << true;
     QTest::newRow("plain lines") << "roster.txt" << false;
+    QTest::newRow("workbook") << "roster.xlsx" << true;
 }
 
 void TestListDrop::checkAndSave()
@@ -272,7 +310,12 @@ void TestListDrop::checkAndSave()
     DropHarness h;
     QVERIFY(h.ready());
     const QList<Row> rows = listRows();
-    if (header) {
+    const bool workbook = name.endsWith(u".xlsx");
+    const QString result = workbook ? QStringLiteral("roster-核验结果.xlsx") : QStringLiteral("roster-核验结果.csv");
+    h.saveAnswer = result;
+    if (workbook) {
+        QVERIFY(h.writeWorkbookRoster(name));
+    } else if (header) {
         QVERIFY(!h.writeRoster(name).isEmpty());
     } else {
         QByteArray lines;
@@ -288,15 +331,15 @@ void TestListDrop::checkAndSave()
     QVERIFY(h.progress()->isVisible());
     QVERIFY(h.waitForEnd());
 
-    QCOMPARE(h.proposed, QStringList{h.list(QStringLiteral("roster-核验结果.csv"))});
+    QCOMPARE(h.proposed, QStringList{h.list(result)});
     QCOMPARE(h.status(), QStringLiteral("已核验 5 行，结果已保存"));
     QVERIFY(!h.progress());
     QCOMPARE(readFile(h.list(name)), input);
-    QStringList folder{name, QStringLiteral("roster-核验结果.csv")};
+    QStringList folder{name, result};
     folder.sort();
     QCOMPARE(h.listFolder(), folder);
 
-    const QList<QStringList> saved = csvRows(h.list(QStringLiteral("roster-核验结果.csv")));
+    const QList<QStringList> saved = workbook ? workbookRows(h.list(result)) : csvRows(h.list(result));
     QCOMPARE(saved.size(), rows.size() + (header ? 1 : 0));
     const int inputColumns = header ? 2 : 1;
     if (header) {
@@ -311,7 +354,7 @@ void TestListDrop::checkAndSave()
     // The region names come from the window's own database.
     QCOMPARE(saved.at(header ? 1 : 0).mid(inputColumns + 2, 3), (QStringList{"北京市", "市辖区", "朝阳区"}));
 
-    QCOMPARE(h.savedFiles, QStringList{h.list(QStringLiteral("roster-核验结果.csv"))});
+    QCOMPARE(h.savedFiles, QStringList{h.list(result)});
     QCOMPARE(h.summaries.size(), 1);
     const listcheck::Summary &summary = h.summaries.first();
     QCOMPARE(summary.rows, qint64(rows.size()));
