@@ -99,8 +99,7 @@ qint64 WorkbookInput::readData(char *data, qint64 maxSize)
     while (done < maxSize) {
         if (m_pendingAt == m_pending.size() && !renderNext())
             break;
-        const std::size_t n =
-            std::min(m_pending.size() - m_pendingAt, static_cast<std::size_t>(maxSize - done));
+        const std::size_t n = std::min(m_pending.size() - m_pendingAt, static_cast<std::size_t>(maxSize - done));
         std::memcpy(data + done, m_pending.data() + m_pendingAt, n);
         m_pendingAt += n;
         done += static_cast<qint64>(n);

@@ -14,6 +14,9 @@ namespace listcheck {
 namespace {
 
 constexpr std::string_view kBom = "\xEF\xBB\xBF";
+// Blocks handed over and not yet written: enough to keep the writer busy,
+// few enough that memory stays small.
+constexpr std::size_t kBlocksInFlight = 4;
 
 // The fields of one CSV record (without its line end), unquoted.
 void splitRecord(std::string_view record, char delimiter, std::vector<std::string> &fields)
@@ -56,9 +59,16 @@ WorkbookOutput::WorkbookOutput(QString target, QString sheetName, const Summary 
         m_validWords.push_back(identity::verdictWord(v, english));
 }
 
+WorkbookOutput::~WorkbookOutput()
+{
+    stopWriter();
+    m_writer.discard();
+}
+
 bool WorkbookOutput::fail(const QString &message)
 {
     m_failure = {m_target, 0, message};
+    stopWriter();
     m_writer.discard();
     return false;
 }
@@ -81,6 +91,7 @@ bool WorkbookOutput::open(const ListLayout &layout)
         if (!m_writer.writeRow({}, m_appended, false))
             return fail(m_writer.errorString());
     }
+    m_thread = std::thread([this] { writeBlocks(); });
     return true;
 }
 
@@ -92,36 +103,101 @@ bool WorkbookOutput::write(const char *data, std::size_t size)
             m_text.erase(0, kBom.size());
         m_started = true;
     }
-    return !m_started || writeRecords(false);
+    return !m_started || handOver(false);
 }
 
-bool WorkbookOutput::writeRecords(bool atEnd)
+bool WorkbookOutput::handOver(bool atEnd)
 {
-    std::size_t start = 0;
+    // Where the last complete record ends, and how many there are.
+    std::size_t end = 0;
+    std::size_t records = 0;
     bool quoted = false;
     for (std::size_t i = 0; i < m_text.size(); ++i) {
         const char c = m_text[i];
         if (c == '"') {
             quoted = !quoted;
         } else if (c == '\n' && !quoted) {
-            std::string_view record(m_text.data() + start, i - start);
-            if (record.ends_with('\r'))
-                record.remove_suffix(1);
-            if (!writeRecord(record))
-                return false;
-            start = i + 1;
+            end = i + 1;
+            ++records;
         }
     }
-    if (atEnd && start < m_text.size()) {
-        if (!writeRecord(std::string_view(m_text).substr(start)))
-            return false;
-        start = m_text.size();
+    if (atEnd && end < m_text.size()) {
+        end = m_text.size();
+        ++records;
     }
-    m_text.erase(0, start);
+    if (end == 0 && !atEnd)
+        return true;
+
+    Block block;
+    block.text.assign(m_text, 0, end);
+    m_text.erase(0, end);
+    if (m_typedRows) {
+        const std::size_t n = std::min(records, m_typedRows->size());
+        block.typed.reserve(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            block.typed.push_back(std::move(m_typedRows->front()));
+            m_typedRows->pop_front();
+        }
+    }
+
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_blocks.size() < kBlocksInFlight || m_writerFailed; });
+    if (m_writerFailed) {
+        const QString error = m_writerError;
+        lock.unlock();
+        return fail(error);
+    }
+    m_blocks.push_back(std::move(block));
+    m_changed.notify_all();
     return true;
 }
 
-bool WorkbookOutput::writeRecord(std::string_view record)
+void WorkbookOutput::writeBlocks()
+{
+    for (;;) {
+        Block block;
+        {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock, [this] { return !m_blocks.empty() || m_last; });
+            if (m_blocks.empty())
+                return;
+            block = std::move(m_blocks.front());
+            m_blocks.pop_front();
+            m_changed.notify_all();
+        }
+        std::size_t start = 0;
+        std::size_t typed = 0;
+        bool quoted = false;
+        bool ok = true;
+        const std::string &text = block.text;
+        for (std::size_t i = 0; ok && i <= text.size(); ++i) {
+            if (i < text.size() && text[i] == '"') {
+                quoted = !quoted;
+                continue;
+            }
+            if (i < text.size() && (text[i] != '\n' || quoted))
+                continue;
+            if (i == text.size() && start == text.size())
+                break;
+            std::string_view record(text.data() + start, i - start);
+            if (record.ends_with('\r'))
+                record.remove_suffix(1);
+            ok = writeRecord(record, typed < block.typed.size() ? &block.typed[typed] : nullptr);
+            ++typed;
+            start = i + 1;
+        }
+        if (!ok) {
+            std::lock_guard lock(m_mutex);
+            m_writerFailed = true;
+            m_writerError = m_writer.errorString();
+            m_blocks.clear();
+            m_changed.notify_all();
+            return;
+        }
+    }
+}
+
+bool WorkbookOutput::writeRecord(std::string_view record, const workbook::OwnedRow *typed)
 {
     splitRecord(record, m_delimiter, m_fields);
     const std::size_t appendedCount = appendedColumnNames(m_english).size();
@@ -131,12 +207,9 @@ bool WorkbookOutput::writeRecord(std::string_view record)
     for (std::size_t i = inputCount; i < m_fields.size(); ++i)
         m_appended.emplace_back(m_fields[i]);
 
-    workbook::OwnedRow typed;
     std::span<const workbook::Cell> cells;
-    if (m_typedRows && !m_typedRows->empty()) {
-        typed = std::move(m_typedRows->front());
-        m_typedRows->pop_front();
-        cells = typed.row().cells;
+    if (typed) {
+        cells = typed->row().cells;
     } else {
         m_cells.clear();
         for (std::size_t i = 0; i < inputCount; ++i) {
@@ -154,15 +227,28 @@ bool WorkbookOutput::writeRecord(std::string_view record)
         const std::string_view verdict = m_appended[kVerdictColumn];
         flagged = std::find(m_validWords.begin(), m_validWords.end(), verdict) == m_validWords.end();
     }
-    if (!m_writer.writeRow(cells, m_appended, flagged))
-        return fail(m_writer.errorString());
-    return true;
+    return m_writer.writeRow(cells, m_appended, flagged);
+}
+
+bool WorkbookOutput::stopWriter()
+{
+    if (!m_thread.joinable())
+        return true;
+    {
+        std::lock_guard lock(m_mutex);
+        m_last = true;
+        m_changed.notify_all();
+    }
+    m_thread.join();
+    return !m_writerFailed;
 }
 
 bool WorkbookOutput::commit()
 {
-    if (!writeRecords(true))
+    if (!handOver(true))
         return false;
+    if (!stopWriter())
+        return fail(m_writerError);
     std::vector<QByteArray> labels;
     std::vector<workbook::SummaryCount> counts;
     const auto add = [&](const QString &label, qint64 count) {
@@ -182,6 +268,14 @@ bool WorkbookOutput::commit()
     return true;
 }
 
-void WorkbookOutput::cancel() { m_writer.discard(); }
+void WorkbookOutput::cancel()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_blocks.clear();
+    }
+    stopWriter();
+    m_writer.discard();
+}
 
 } // namespace listcheck
