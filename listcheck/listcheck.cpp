@@ -120,6 +120,7 @@ bool checkFiles(const QString &input, const QString &output, const RunOptions &o
     } else {
         if (!fromStdin)
             file.setFileName(input);
+        tuning.refuseBinary = fromStdin;
         if (fromStdin ? !file.open(stdin, QIODevice::ReadOnly) : !file.open(QIODevice::ReadOnly))
             return fail({displayName(input), 0, file.errorString()});
         if (!fromStdin && QFileInfo(input).isFile())

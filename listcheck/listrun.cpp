@@ -4,6 +4,7 @@
 #include "listcheck/chunkreader.h"
 #include "listcheck/output.h"
 #include "listcheck/regionnames.h"
+#include "listcheck/workbook/filekind.h"
 #include "listcheck/workerpool.h"
 
 #include <QThread>
@@ -104,6 +105,16 @@ bool ListRun::readLayout(ChunkReader &reader, Encoding *inputEncoding)
     if (!reader.readSample())
         return fail(reader.failure());
     QByteArray sample = reader.buffered().toByteArray();
+    if (m_tuning.refuseBinary) {
+        workbook::FileIdentity identity;
+        if (!workbook::identifyStart(std::string_view(sample.constData(), static_cast<std::size_t>(sample.size())),
+                                     &identity))
+            return fail({reader.name(), 0,
+                         QStringLiteral("a zip or OLE file (a workbook?), which is read only from a file: "
+                                        "give its name instead of standard input")});
+        if (identity.kind != workbook::FileKind::Text)
+            return fail({reader.name(), 0, QString::fromStdString(identity.what)});
+    }
     int bomLength = 0;
     if (!m_options.inputEncoding.isEmpty()) {
         if (!parseEncoding(m_options.inputEncoding, inputEncoding))

@@ -33,6 +33,9 @@ struct RunTuning {
     // the bytes the chunk reader read (a workbook counts its own way).
     std::function<qint64()> inputDone;
     int delimiter = -1; // the input's delimiter when known; -1: detected
+    // Refuse an input whose start shows it is no list (standard input,
+    // which cannot be looked at before it is read).
+    bool refuseBinary = false;
 };
 
 class ListRun {

@@ -74,7 +74,7 @@ private slots:
     void notAList();
 
 private:
-    Result check(const QStringList &args);
+    Result check(const QStringList &args, const QByteArray &stdinBytes = {});
     QString path(const QString &name) const { return m_dir.filePath(name); }
 
     QTemporaryDir m_dir;
@@ -82,12 +82,12 @@ private:
     bool m_libreOffice = false;
 };
 
-Result TestCheckWorkbook::check(const QStringList &args)
+Result TestCheckWorkbook::check(const QStringList &args, const QByteArray &stdinBytes)
 {
     return testsupport::runProcess(QStringLiteral(QUVEXA_CHECK_BIN),
                                    QStringList{QStringLiteral("--db"), m_db, QStringLiteral("--today=2026-01-01")}
                                        + args,
-                                   testsupport::ProcessOptions().inDirectory(m_dir.path()));
+                                   testsupport::ProcessOptions().inDirectory(m_dir.path()).stdinBytes(stdinBytes));
 }
 
 void TestCheckWorkbook::initTestCase()
@@ -275,6 +275,10 @@ void TestCheckWorkbook::notAList_data()
                                       << "a zip archive, not a workbook";
     QTest::newRow("a PDF") << "list.txt" << QByteArray("%PDF-1.4\n%\xE2\xE3\xCF\xD3\n") << "not a list";
     QTest::newRow("binary") << "list.csv" << QByteArray("\x01\x02\x00\x00\x7F\x00\x10", 7) << "not a list";
+    // "-": the bytes come on standard input.
+    QTest::newRow("a workbook on standard input")
+        << "-" << QByteArray("PK\x03\x04" + QByteArray(60, '\0')) << "give its name instead of standard input";
+    QTest::newRow("a PDF on standard input") << "-" << QByteArray("%PDF-1.4\n") << "not a list";
 }
 
 // A file that is no list fails with what it is, and nothing is written.
@@ -284,12 +288,15 @@ void TestCheckWorkbook::notAList()
     QFETCH(QByteArray, bytes);
     QFETCH(QString, what);
 
-    if (!bytes.isEmpty())
+    const bool fromStdin = name == u"-";
+    if (!bytes.isEmpty() && !fromStdin)
         QVERIFY(testsupport::writeFile(path(name), bytes));
     const QString out = path(QStringLiteral("out.csv"));
-    const Result r = check({path(name), QStringLiteral("-o"), out});
+    const Result r =
+        check({fromStdin ? name : path(name), QStringLiteral("-o"), out}, fromStdin ? bytes : QByteArray());
     QCOMPARE(r.exitCode, 1);
-    QVERIFY2(r.err.contains(name + QStringLiteral(": ")) && r.err.contains(what), qPrintable(r.err));
+    const QString shown = fromStdin ? QStringLiteral("<stdin>") : name;
+    QVERIFY2(r.err.contains(shown + QStringLiteral(": ")) && r.err.contains(what), qPrintable(r.err));
     QVERIFY(!QFile::exists(out));
 }
 
