@@ -18,13 +18,18 @@ constexpr std::string_view kBom = "\xEF\xBB\xBF";
 // few enough that memory stays small.
 constexpr std::size_t kBlocksInFlight = 4;
 
-// The fields of one CSV record (without its line end), unquoted.
-void splitRecord(std::string_view record, char delimiter, std::vector<std::string> &fields)
+// The fields of one CSV record (without its line end), unquoted, into the
+// first *count strings of fields (kept from record to record, so their
+// buffers are reused).
+void splitRecord(std::string_view record, char delimiter, std::vector<std::string> &fields, std::size_t *count)
 {
-    fields.clear();
+    *count = 0;
     std::size_t i = 0;
     for (;;) {
-        std::string &field = fields.emplace_back();
+        if (*count == fields.size())
+            fields.emplace_back();
+        std::string &field = fields[(*count)++];
+        field.clear();
         if (i < record.size() && record[i] == '"') {
             ++i;
             while (i < record.size()) {
@@ -199,12 +204,13 @@ void WorkbookOutput::writeBlocks()
 
 bool WorkbookOutput::writeRecord(std::string_view record, const workbook::OwnedRow *typed)
 {
-    splitRecord(record, m_delimiter, m_fields);
+    std::size_t fields = 0;
+    splitRecord(record, m_delimiter, m_fields, &fields);
     const std::size_t appendedCount = appendedColumnNames(m_english).size();
-    const std::size_t inputCount = m_fields.size() > appendedCount ? m_fields.size() - appendedCount : 0;
+    const std::size_t inputCount = fields > appendedCount ? fields - appendedCount : 0;
 
     m_appended.clear();
-    for (std::size_t i = inputCount; i < m_fields.size(); ++i)
+    for (std::size_t i = inputCount; i < fields; ++i)
         m_appended.emplace_back(m_fields[i]);
 
     std::span<const workbook::Cell> cells;
