@@ -2,6 +2,7 @@
 
 #include "region/lookup/filesnapshot.h"
 
+#include <memory>
 #include <vector>
 
 namespace region {
@@ -15,11 +16,20 @@ Connection::Impl::~Impl()
 QString Connection::Impl::text(const void *data, int size) const
 {
     // Room for every stored byte to become a 3-byte UTF-8 sequence (a memo
-    // may exceed libmdb's bind size).
-    const size_t room = std::max<size_t>(mdb->bind_size > 0 ? mdb->bind_size : MDB_BIND_SIZE, size_t(size) * 3 + 16);
-    std::vector<char> buf(room);
-    const int n = mdb_unicode2ascii(mdb, static_cast<const char *>(data), size_t(size), buf.data(), buf.size());
-    return QString::fromUtf8(buf.data(), n);
+    // may exceed libmdb's bind size). Left uninitialised: the conversion
+    // writes what is read back, and zeroing libmdb's 16 KiB bind size for
+    // each of a table's ten thousand names was most of the start-up of a
+    // list check.
+    const size_t room = size_t(size) * 3 + 16;
+    char small[512];
+    std::unique_ptr<char[]> large;
+    char *buf = small;
+    if (room > sizeof small) {
+        large.reset(new char[room]);
+        buf = large.get();
+    }
+    const int n = mdb_unicode2ascii(mdb, static_cast<const char *>(data), size_t(size), buf, room);
+    return QString::fromUtf8(buf, n);
 }
 
 Connection::Connection(std::unique_ptr<Impl> impl) : d(std::move(impl)) {}
