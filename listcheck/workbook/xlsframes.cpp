@@ -109,8 +109,7 @@ void decodeHeader(const char *header, std::uint8_t *type, std::uint32_t *length)
     readLittle(std::string_view(header + 1, 4), &pos, length);
 }
 
-bool decodeRow(std::string_view payload, std::uint32_t columns, Row *row, std::uint64_t *textBytes,
-               std::string *why)
+bool decodeRow(std::string_view payload, std::uint32_t columns, Row *row, std::uint64_t *textBytes, std::string *why)
 {
     PayloadReader in(payload);
     std::uint16_t count = 0;

@@ -87,7 +87,6 @@ void decodeHeader(const char *header, std::uint8_t *type, std::uint32_t *length)
 // count of 0 or over kMaxXlsColumns, columns not increasing or not below
 // columns, a kind other than Text, Number or Date, a length past the
 // payload, or bytes left over.
-bool decodeRow(std::string_view payload, std::uint32_t columns, Row *row, std::uint64_t *textBytes,
-               std::string *why);
+bool decodeRow(std::string_view payload, std::uint32_t columns, Row *row, std::uint64_t *textBytes, std::string *why);
 
 } // namespace workbook::xlsframes

@@ -117,8 +117,9 @@ int main(int argc, char **argv)
 {
     const bool identify = argc == 3 && std::string_view(argv[1]) == "--identify";
     if (argc != 2 && !identify) {
-        std::fprintf(stderr, "usage: quvexa-xls-rows [--identify] FILE.xls\n"
-                             "Reads the sheets of an .xls for Quvexa, in frames on standard output.\n");
+        std::fprintf(stderr,
+                     "usage: quvexa-xls-rows [--identify] FILE.xls\n"
+                     "Reads the sheets of an .xls for Quvexa, in frames on standard output.\n");
         return 2;
     }
     limitResources();

@@ -59,8 +59,7 @@ std::string statusText(int status)
 void sleepMilliseconds(long ms)
 {
     timespec t{ms / 1000, (ms % 1000) * 1000000};
-    while (nanosleep(&t, &t) != 0 && errno == EINTR) {
-    }
+    while (nanosleep(&t, &t) != 0 && errno == EINTR) {}
 }
 
 } // namespace
@@ -92,7 +91,8 @@ char identifyOleFile(const std::string &path)
     std::uint32_t length = 0;
     xlsframes::decodeHeader(reply, &type, &length);
     const char verdict = reply[xlsframes::kHeaderBytes];
-    if (type != static_cast<std::uint8_t>(xlsframes::FrameType::Identity) || length != 1 || !helper.finish(false).empty())
+    if (type != static_cast<std::uint8_t>(xlsframes::FrameType::Identity) || length != 1
+        || !helper.finish(false).empty())
         return workbookVerdict;
     if (verdict != static_cast<char>(xlsframes::OleVerdict::NoWorkbook)
         && verdict != static_cast<char>(xlsframes::OleVerdict::Damaged))
@@ -102,8 +102,7 @@ char identifyOleFile(const std::string &path)
 
 XlsRowsProcess::~XlsRowsProcess() { finish(true); }
 
-bool XlsRowsProcess::start(const std::string &program, const std::vector<std::string> &arguments,
-                           std::string *error)
+bool XlsRowsProcess::start(const std::string &program, const std::vector<std::string> &arguments, std::string *error)
 {
     int sockets[2];
     if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, sockets) != 0) {
@@ -204,8 +203,7 @@ std::string XlsRowsProcess::finish(bool kill)
     }
     if (done == 0) {
         ::kill(m_pid, SIGKILL);
-        while ((done = ::waitpid(m_pid, &status, 0)) < 0 && errno == EINTR) {
-        }
+        while ((done = ::waitpid(m_pid, &status, 0)) < 0 && errno == EINTR) {}
     }
     m_pid = -1;
     if (done > 0 && !kill)

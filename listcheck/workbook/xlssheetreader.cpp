@@ -245,8 +245,7 @@ const Row *XlsWorkbook::next()
                     return nullptr;
                 std::uint32_t row = 0;
                 xlsframes::PayloadReader(std::string_view(number, sizeof number)).u32(&row);
-                m_error = where(row) + "holds more than " + byteCountText(m_limits.maxRowBytes)
-                    + " of text";
+                m_error = where(row) + "holds more than " + byteCountText(m_limits.maxRowBytes) + " of text";
                 m_sheetDone = true;
                 return nullptr;
             }
@@ -270,11 +269,14 @@ const Row *XlsWorkbook::next()
             m_sheetCells += m_current.cells.size();
             m_sheetText += text;
             if (text > m_limits.maxRowBytes)
-                m_error = where(m_current.number) + "holds more than " + byteCountText(m_limits.maxRowBytes) + " of text";
+                m_error =
+                    where(m_current.number) + "holds more than " + byteCountText(m_limits.maxRowBytes) + " of text";
             else if (m_sheetText > m_limits.maxSheetTextBytes)
-                m_error = where(m_current.number) + "the sheet holds more than " + byteCountText(m_limits.maxSheetTextBytes) + " of text";
+                m_error = where(m_current.number) + "the sheet holds more than "
+                    + byteCountText(m_limits.maxSheetTextBytes) + " of text";
             else if (m_sheetCells > m_limits.maxSheetCells)
-                m_error = where(m_current.number) + "the sheet holds more than " + std::to_string(m_limits.maxSheetCells) + " cells";
+                m_error = where(m_current.number) + "the sheet holds more than "
+                    + std::to_string(m_limits.maxSheetCells) + " cells";
             if (!m_error.empty()) {
                 m_sheetDone = true;
                 return nullptr;
