@@ -52,6 +52,8 @@ private:
     std::size_t m_piece = 1;
 };
 
+volatile std::size_t g_sink = 0;
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -92,8 +94,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
         if (book.failed() && book.error().empty())
             std::abort();
-        if (bytes == 1)
-            std::abort(); // keeps the loop over the text from being optimised away
+        g_sink = g_sink + bytes; // keeps the loop over the text from being optimised away
     }
     return 0;
 }

@@ -87,7 +87,7 @@ bool XlsWorkbook::readShortFrame(std::uint8_t *type)
     std::uint32_t length = 0;
     if (!readHeader(type, &length))
         return false;
-    if (length > xlsframes::kMaxShortFrame && !is(*type, FrameType::RowData))
+    if (length > xlsframes::kMaxShortFrame)
         return malformed("a frame of " + std::to_string(length) + " bytes");
     return readPayload(length);
 }
@@ -141,7 +141,7 @@ bool XlsWorkbook::open(std::unique_ptr<RowsChannel> channel, const ReadLimits &l
                 return false;
             }
             return true;
-        } else if (is(type, FrameType::Error)) {
+        } else if (is(type, FrameType::Error) && !m_payload.empty()) {
             // freexl's own word on the file (damaged, password, ...).
             m_channel->finish(true);
             *error = m_payload;
@@ -192,7 +192,7 @@ bool XlsWorkbook::selectSheet(std::uint32_t index, std::string *error)
             xlsframes::PayloadReader in(m_payload);
             std::uint32_t rows = 0;
             std::uint16_t columns = 0;
-            if (is(type, FrameType::Error)) {
+            if (is(type, FrameType::Error) && !m_payload.empty()) {
                 *error = "sheet \"" + m_names[index] + "\": " + m_payload;
                 return false;
             }
@@ -296,7 +296,7 @@ const Row *XlsWorkbook::next()
             }
             continue;
         }
-        if (is(type, FrameType::Error) && length <= xlsframes::kMaxShortFrame) {
+        if (is(type, FrameType::Error) && length > 0 && length <= xlsframes::kMaxShortFrame) {
             if (!readPayload(length))
                 return nullptr;
             m_batchOpen = false;

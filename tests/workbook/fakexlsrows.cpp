@@ -71,6 +71,15 @@ std::string row(std::uint32_t number)
     return out;
 }
 
+// A fault as freexl would make one; a sanitizer's own handler (ASan
+// catches SIGSEGV and exits 1) is set aside, as it is not in the package.
+[[noreturn]] void fault()
+{
+    std::signal(SIGSEGV, SIG_DFL);
+    std::raise(SIGSEGV);
+    std::_Exit(1);
+}
+
 std::string sheetSize()
 {
     std::string size;
@@ -90,7 +99,7 @@ int main(int argc, char **argv)
     const char *env = std::getenv("FAKE_XLS_ROWS_MODE");
     const std::string mode = env ? env : "";
     if (mode == "signal-at-start") {
-        std::raise(SIGSEGV);
+        fault();
     } else if (mode == "exit-at-start") {
         return 3;
     } else if (mode == "truncated") {
@@ -99,6 +108,9 @@ int main(int argc, char **argv)
         xlsframes::appendU32(&count, 1);
         send(frame(FrameType::SheetName, "名单") + frame(FrameType::Opened, count).substr(0, 6));
         return 0;
+    } else if (mode == "empty-error") {
+        send(frame(FrameType::Error));
+        return 1;
     } else if (mode == "garbage") {
         send(std::string("\xff\x04\0\0\0not a frame at all, just bytes", 34));
         return 0;
@@ -128,7 +140,7 @@ int main(int argc, char **argv)
                 next = 1;
             } else if (mode == "signal-mid-sheet") {
                 send(row(1) + row(2) + row(3));
-                std::raise(SIGSEGV);
+                fault();
             } else if (mode == "rows-out-of-order") {
                 send(row(2) + row(1) + frame(FrameType::BatchEnd));
             } else {

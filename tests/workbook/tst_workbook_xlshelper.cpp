@@ -72,6 +72,9 @@ private slots:
         QTest::newRow("garbage") << QByteArray("garbage") << 0
                                  << damaged.arg("the reader sent a malformed answer: a frame of type 255 before "
                                                 "the sheet names");
+        QTest::newRow("error without a message")
+            << QByteArray("empty-error") << 0
+            << damaged.arg("the reader sent a malformed answer: a frame of type 88 before the sheet names");
         QTest::newRow("frame too long") << QByteArray("oversized") << 0
                                         << damaged.arg("the reader sent a malformed answer: a frame of "
                                                        "1073741824 bytes");
