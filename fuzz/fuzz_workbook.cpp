@@ -6,12 +6,12 @@
 // The limits are smaller than the defaults so that a run spends its time on
 // the parsers rather than on unpacking, and reaches the limit checks often.
 //
-// OLE compound files (.xls) are left out unless QUVEXA_FUZZ_XLS=1: Debian's
-// freexl 1.0.6 over-reads a stack buffer (a string conversion through
-// iconv) on .xls files changed in a few bytes, which this target finds
-// within a minute. It is freexl's fault, reproduced without this code; the
-// closing note of the workbook work has the details. Fuzzing it in every CI
-// run would only find it again.
+// OLE compound files (.xls) are left out: the reader hands them to
+// quvexa-xls-rows, a process of its own, where freexl runs (Debian's freexl
+// 1.0.6 over-reads a stack buffer on .xls files changed in a few bytes). A
+// fault there is an error message here, invisible to the fuzzer, and a
+// process started per input would only slow the run. fuzz_xls_frames fuzzes
+// this side of the helper: the reader of its answers.
 
 #include "listcheck/workbook/filekind.h"
 #include "listcheck/workbook/readlimits.h"
@@ -57,12 +57,8 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    static const bool xls = [] {
-        const char *v = std::getenv("QUVEXA_FUZZ_XLS");
-        return v && std::string(v) == "1";
-    }();
     static const uint8_t kOle[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
-    if (!xls && size >= sizeof kOle && std::memcmp(data, kOle, sizeof kOle) == 0)
+    if (size >= sizeof kOle && std::memcmp(data, kOle, sizeof kOle) == 0)
         return -1; // not added to the corpus
     writeFile(g_path, data, size);
     const QString path = QString::fromStdString(g_path);

@@ -7,12 +7,14 @@
 #   fuzz_listcheck      on a corpus of its own (its input steers a list
 #                       generator, so it needs no seeds);
 #   fuzz_workbook       on a corpus of its own, seeded with the workbook
-#                       tests' files and fuzz/workbook-seeds/.
+#                       tests' files and fuzz/workbook-seeds/;
+#   fuzz_xls_frames     on a corpus of its own, seeded with quvexa-xls-rows's
+#                       answers for the .xls seeds.
 # A fuzzer's log is printed when it ends; the script fails when either does.
 #   fuzz/run.sh [SECONDS]
 # Environment: QUVEXA_FUZZ_BUILD (build directory), QUVEXA_FUZZ_JOBS (build
-# jobs), QUVEXA_FUZZ_ONLY (lookup, listcheck or workbook: run that one only),
-# QUVEXA_FUZZ_XLS=1 (let the workbook fuzzer into .xls files, see README.md).
+# jobs), QUVEXA_FUZZ_ONLY (lookup, listcheck, workbook or xls_frames: run that
+# one only).
 set -euo pipefail
 
 seconds="${1:-60}"
@@ -26,10 +28,11 @@ cmake -S "$root" -B "$build" "${generator[@]}" \
   -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUVEXA_FUZZ=ON >/dev/null
 cmake --build "$build" -j"${QUVEXA_FUZZ_JOBS:-$(nproc)}" \
   --target fuzz_region_lookup fuzz_region_seed_corpus fuzz_listcheck \
-  fuzz_workbook fuzz_workbook_seed_corpus
+  fuzz_workbook fuzz_workbook_seed_corpus fuzz_xls_frames fuzz_xls_frame_seed_corpus
 
 artifacts="$build/fuzz/artifacts"
-mkdir -p "$build/fuzz/corpus" "$build/fuzz/listcheck-corpus" "$build/fuzz/workbook-corpus" "$artifacts"
+mkdir -p "$build/fuzz/corpus" "$build/fuzz/listcheck-corpus" "$build/fuzz/workbook-corpus" \
+  "$build/fuzz/xls-frames-corpus" "$artifacts"
 
 # -timeout: one input taking 10 s (twelve lookups, or five checks of a list
 # under 64 KiB) is a hang; -rss_limit_mb / -malloc_limit_mb: runaway
@@ -56,6 +59,12 @@ if [ -z "$only" ] || [ "$only" = workbook ]; then
     "$build/fuzz/workbook-corpus" "$build/fuzz/workbook-seeds" >"$build/fuzz/workbook.log" 2>&1 &
   pids+=($!)
   names+=(workbook)
+fi
+if [ -z "$only" ] || [ "$only" = xls_frames ]; then
+  "$build/bin/fuzz_xls_frames" "${common[@]}" -max_len=65536 \
+    "$build/fuzz/xls-frames-corpus" "$build/fuzz/xls-frame-seeds" >"$build/fuzz/xls_frames.log" 2>&1 &
+  pids+=($!)
+  names+=(xls_frames)
 fi
 
 status=0

@@ -1,11 +1,11 @@
 #include "listcheck/workbook/filekind.h"
 
 #include "listcheck/workbook/packagelayout.h"
+#include "listcheck/workbook/xlsframes.h"
+#include "listcheck/workbook/xlsrowsprocess.h"
 #include "listcheck/workbook/ziparchive.h"
 
 #include <QFile>
-
-#include <freexl.h>
 
 #include <cstring>
 
@@ -78,33 +78,17 @@ FileIdentity identifyZip(const std::string &path)
 
 FileIdentity identifyOle(const std::string &path, QFile &file)
 {
-    const void *handle = nullptr;
-    const int rc = freexl_open_info(path.c_str(), &handle);
-    if (handle)
-        freexl_close(handle);
-    if (rc == FREEXL_OK)
-        return identity(FileKind::Xls, "an Excel 97-2003 workbook (.xls)");
-    if (rc == FREEXL_BIFF_WORKBOOK_NOT_FOUND) {
+    // freexl looks at the container in the helper, where a fault in it
+    // cannot end this program.
+    const auto verdict = static_cast<xlsframes::OleVerdict>(identifyOleFile(path));
+    if (verdict == xlsframes::OleVerdict::NoWorkbook) {
         if (holdsEncryptedPackage(file))
             return identity(FileKind::OtherOle, "a password-protected workbook: save it without a password first");
         return identity(FileKind::OtherOle, "an OLE compound file (such as a Word .doc), not a workbook");
     }
-    switch (rc) {
-    case FREEXL_INVALID_CFBF_HEADER:
-    case FREEXL_CFBF_INVALID_SIGNATURE:
-    case FREEXL_CFBF_INVALID_SECTOR_SIZE:
-    case FREEXL_CFBF_READ_ERROR:
-    case FREEXL_CFBF_SEEK_ERROR:
-    case FREEXL_CFBF_EMPTY_FAT_CHAIN:
-    case FREEXL_CFBF_ILLEGAL_FAT_ENTRY:
-    case FREEXL_INVALID_MINI_STREAM:
-    case FREEXL_CFBF_ILLEGAL_MINI_FAT_ENTRY:
+    if (verdict == xlsframes::OleVerdict::Damaged)
         return identity(FileKind::OtherOle, "a damaged or truncated OLE compound file");
-    default:
-        // The container is sound and holds a workbook stream that freexl
-        // cannot read: the reader reports why.
-        return identity(FileKind::Xls, "an Excel 97-2003 workbook (.xls)");
-    }
+    return identity(FileKind::Xls, "an Excel 97-2003 workbook (.xls)");
 }
 
 } // namespace

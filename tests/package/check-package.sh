@@ -3,7 +3,7 @@
 # file list, runs desktop-file-validate, appstreamcli and lintian on it,
 # unpacks it into a temporary root and runs the unpacked tools and program.
 #
-#   check-package.sh BUILD_DIR DRIVER_PLUGIN_DIR VERSION SUPPORT_NUMBER APPSTREAM_ID TOOL[:beside]...
+#   check-package.sh BUILD_DIR DRIVER_PLUGIN_DIR VERSION SUPPORT_NUMBER APPSTREAM_ID TOOL[:beside|:helper]...
 #
 # Exit status 0 when everything holds; otherwise 1 after every failed check
 # is named on stderr.
@@ -12,9 +12,14 @@ set -uo pipefail
 build=$1 plugins=$2 version=$3 support=$4 appstream_id=$5
 shift 5
 # TOOL, or TOOL:beside for a tool installed beside the database with a link
-# in /usr/bin.
-tools=() beside=()
+# in /usr/bin, or TOOL:helper for a program the others start, in the program
+# directory only (no link, no manual page).
+tools=() beside=() helpers=()
 for entry in "$@"; do
+  if [ "${entry#*:}" = helper ]; then
+    helpers+=("${entry%%:*}")
+    continue
+  fi
   tools+=("${entry%%:*}")
   [ "${entry#*:}" = beside ] && beside+=("${entry%%:*}")
 done
@@ -66,7 +71,9 @@ field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Priority)" = optional ] || fail "Priority is '$(field Priority)'"
 [[ "$(field Maintainer)" =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]] || fail "Maintainer is '$(field Maintainer)'"
 # shlibdeps: the libraries the binaries link, each with its version floor.
-for lib in libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libmdb3; do
+libs=(libc6 libstdc++6 libqt6core6 libqt6gui6 libqt6widgets6 libmdb3)
+[[ " ${helpers[*]} " == *" quvexa-xls-rows "* ]] && libs+=(libfreexl1)
+for lib in "${libs[@]}"; do
   [[ ", $(field Depends)" == *", $lib (>= "* ]] || fail "Depends lacks '$lib (>= ...)': $(field Depends)"
 done
 description=$(field Description)
@@ -93,7 +100,7 @@ done
 for tool in "${tools[@]}"; do
   expected_files+=("./usr/bin/$tool" "./usr/share/man/man1/$tool.1.gz")
 done
-for tool in "${beside[@]}"; do
+for tool in "${beside[@]}" "${helpers[@]}"; do
   expected_files+=("./usr/lib/quvexa/$tool")
 done
 actual=$(dpkg-deb -c "$deb" | awk '$6 !~ /\/$/ { print $6 }' | sort)
@@ -147,6 +154,14 @@ expect_output "regiondb lookup on the unpacked sfzq6.mdb" \
 city 110100: 市辖区
 county 110105: 朝阳区" 0 \
   "$root/usr/bin/regiondb" lookup "$root/usr/lib/quvexa/sfzq6.mdb" 110105491231002
+
+# The helper programs run from the unpacked tree (their libraries resolve):
+# called without a file, each exits 2.
+for helper in "${helpers[@]}"; do
+  "$root/usr/lib/quvexa/$helper" >/dev/null 2>&1
+  status=$?
+  [ "$status" -eq 2 ] || fail "$helper without arguments: exit status $status, expected 2"
+done
 
 # 8. The unpacked program, started through the /usr/bin link, finds the
 # database beside the real file and shows the names after a query.
