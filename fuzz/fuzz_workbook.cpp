@@ -90,8 +90,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                     bytes += static_cast<unsigned char>(c);
             }
         }
-        if (bytes == 1)
-            std::abort(); // keeps the loop over the text from being optimised away
+        // Keeps the loop over the text from being optimised away.
+        asm volatile("" : : "r"(bytes) : "memory");
     }
     if (reader.failed() && reader.errorString().isEmpty())
         std::abort();
