@@ -84,10 +84,11 @@ const char *const kHelp = "Usage: quvexa-check [OPTION]... INPUT [-o OUTPUT]\n"
                           "Leading and trailing blanks are removed and full-width digits converted;\n"
                           "the notes column says so.\n"
                           "\n"
-                          "Document types (Chinese / --lang en):\n";
+                          "Document types (--lang en / Chinese):\n";
 
 // After the list of document types, which comes from their table.
-const char *const kHelpEnd = "Residence permits of Hong Kong, Macao and Taiwan residents (address code\n"
+const char *const kHelpEnd = "\n"
+                             "Residence permits of Hong Kong, Macao and Taiwan residents (address code\n"
                              "810000, 820000, 830000) and the 2023 foreign permanent resident card (18\n"
                              "digits: 9, issuing province, ISO 3166-1 numeric nationality, birth date,\n"
                              "sequence, check) are checked as citizen numbers are, and the card's province\n"
@@ -113,9 +114,11 @@ QString helpText()
     QString text = QString::fromUtf8(kHelp);
     for (int t = 0; t < identity::kDocTypeCount; ++t) {
         const identity::DocTypeInfo &info = identity::docTypeInfo(static_cast<identity::DocType>(t));
-        text += QStringLiteral("  %1 / %2\n")
-                    .arg(QString::fromUtf8(info.chinese.data(), static_cast<qsizetype>(info.chinese.size())),
-                         QString::fromUtf8(info.english.data(), static_cast<qsizetype>(info.english.size())));
+        // The identifier first, in a column of its own: help2man makes the
+        // lines a table then.
+        text += QStringLiteral("  %1  %2\n")
+                    .arg(QString::fromUtf8(info.english.data(), static_cast<qsizetype>(info.english.size())), -35)
+                    .arg(QString::fromUtf8(info.chinese.data(), static_cast<qsizetype>(info.chinese.size())));
     }
     return text + QString::fromUtf8(kHelpEnd);
 }
