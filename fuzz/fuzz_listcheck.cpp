@@ -1,6 +1,6 @@
 // libFuzzer target: a list made from the input bytes, checked in several
-// ways that must agree byte for byte (output, row count, counts per verdict,
-// problems, failure):
+// ways that must agree byte for byte (output, row count, counts per verdict
+// and per document type, problems, failure):
 //   whole      one chunk, one worker;
 //   chunked    chunks of a few bytes, reads of a few bytes, one worker;
 //   workers    small chunks on several workers;
@@ -287,6 +287,8 @@ void compare(const Outcome &whole, const Outcome &other, const char *run, const 
         differ("the row count", run, list);
     if (whole.summary.counts != other.summary.counts)
         differ("the counts", run, list);
+    if (whole.summary.types != other.summary.types)
+        differ("the counts by type", run, list);
     if (whole.summary.problems != other.summary.problems)
         differ("the problems", run, list);
 }

@@ -126,24 +126,27 @@ int creditValue(char c)
 // organisation code and a check character. A code whose first 17
 // characters are digits is left to the caller: it is shaped like an
 // identity number. A wrong check character is reported only when the text
-// has a letter other than X: a citizen number with a stray X is no code.
+// is no identity number with one stray character (at most one letter among
+// the first 17, a digit or X last): such a text is far more often a citizen
+// number mistyped than a code, and keeps the citizen number's verdict.
 LookAlike matchSocialCredit(std::string_view t)
 {
     if (t.size() != 18 || !allDigits(t.substr(2, 6)))
         return {};
-    bool onlyX = true;
-    for (char c : t) {
-        if (creditValue(c) < 0)
+    int letters = 0; // among the first 17
+    for (std::size_t i = 0; i < t.size(); ++i) {
+        if (creditValue(t[i]) < 0)
             return {};
-        if (!isDigit(c) && c != 'X')
-            onlyX = false;
+        if (i < 17 && !isDigit(t[i]))
+            ++letters;
     }
-    if (allDigits(t.substr(0, 17)) && (isDigit(t[17]) || t[17] == 'X'))
+    const bool numberLast = isDigit(t[17]) || t[17] == 'X';
+    if (letters == 0 && numberLast)
         return {};
     const char expected = socialCreditCheckCharacter(t.substr(0, 17));
     if (expected == t[17])
         return {DocType::SocialCreditCode, 0};
-    if (onlyX)
+    if (letters <= 1 && numberLast)
         return {};
     return {DocType::SocialCreditCode, expected};
 }

@@ -15,7 +15,16 @@
 namespace listcheck {
 
 using identity::DeepResult;
+using identity::DocType;
+using identity::DocumentResult;
 using identity::Verdict;
+
+std::string_view countedVerdictWord(int index, bool english)
+{
+    if (index < identity::kVerdictCount)
+        return identity::verdictWord(static_cast<Verdict>(index), english);
+    return identity::docVerdictWord(static_cast<identity::DocVerdict>(index - identity::kVerdictCount + 1), english);
+}
 
 void ChunkResult::reset()
 {
@@ -23,6 +32,7 @@ void ChunkResult::reset()
     rows = 0;
     lines = 0;
     counts.fill(0);
+    types.fill(0);
     problems.clear();
 }
 
@@ -102,25 +112,86 @@ private:
     std::size_t m_len = 0;
 };
 
-// Always inlined: called from both forms of the row loop, it would
-// otherwise become a call per row, which the annotated output notices.
-[[gnu::always_inline]] inline void appendColumns(std::string &out, const DeepResult &r, const RowFlags &flags,
-                                                 const CheckContext &cx, char delimiter)
+// The place of a classified row's verdict in ChunkResult::counts.
+std::size_t countedVerdict(const DocumentResult &d)
+{
+    return d.added == identity::DocVerdict::None
+        ? static_cast<std::size_t>(d.verdict)
+        : static_cast<std::size_t>(identity::kVerdictCount) + static_cast<std::size_t>(d.added) - 1;
+}
+
+// A row deepCheck alone does not decide: out of line, so the row loop stays
+// as small as it was.
+[[gnu::noinline]] const DocumentResult *classifyRow(std::string_view id, const DeepResult &r, const CheckContext &cx,
+                                                    ChunkResult *result, DocumentResult &document)
+{
+    document = identity::classifyDocument(id, cx.today, cx.regions, r);
+    ++result->counts[countedVerdict(document)];
+    ++result->types[static_cast<std::size_t>(document.type)];
+    return &document;
+}
+
+// Counts the row's verdict and type. Returns the document found, or null
+// for a row deepCheck alone decides (the common case, two compares).
+[[gnu::always_inline]] inline const DocumentResult *countRow(std::string_view id, const DeepResult &r,
+                                                             const CheckContext &cx, ChunkResult *result,
+                                                             DocumentResult &document)
+{
+    if (!identity::needsDocumentCheck(r)) [[likely]] {
+        ++result->counts[static_cast<std::size_t>(r.verdict)];
+        ++result->types[static_cast<std::size_t>(identity::plainDocType(r))];
+        return nullptr;
+    }
+    return classifyRow(id, r, cx, result, document);
+}
+
+// The region columns of a document other than a citizen's number, when its
+// check character is right: only the province (the permits' address codes
+// name no city or county, the 2023 card's digits 2-3 the issuing province).
+void appendDocumentRegion(std::string &out, const DocumentResult &d, const CheckContext &cx, char delimiter)
+{
+    std::string_view province;
+    if (d.reading.hasNumber) {
+        if (d.type == DocType::HkMacaoResidencePermit && cx.regions)
+            province = cx.regions->name(identity::core::provinceKey(d.reading.countyCode()));
+        else if (d.type == DocType::TaiwanResidencePermit)
+            province = identity::docTypeInfo(d.type).regionName;
+        else if (d.type == DocType::ForeignPermanentResident && d.province)
+            province = d.province->name;
+    }
+    out += delimiter;
+    appendField(out, province, delimiter);
+    out += delimiter;
+    out += delimiter;
+}
+
+// The appended columns of one row: from deepCheck's result r alone when d is
+// null, else from the document d found. Always inlined: called from both
+// forms of the row loop, it would otherwise become a call per row, which
+// the annotated output notices.
+[[gnu::always_inline]] inline void appendColumnsOf(std::string &out, const DeepResult &r, const DocumentResult *d,
+                                                   const RowFlags &flags, const CheckContext &cx, char delimiter)
 {
     const Words &w = cx.english ? kEnglish : kChinese;
+    // The reading whose number, birth date and sex are written.
+    const DeepResult &n = d ? d->reading : r;
+    const DocType type = d ? d->type : identity::plainDocType(r);
     RowWriter b; // at most 3 + 18 + 30 bytes before the names
     b.put(delimiter);
-    if (r.hasNumber)
-        b.put(std::string_view(r.number, 18));
+    if (n.hasNumber)
+        b.put(std::string_view(n.number, 18));
     b.put(delimiter);
-    b.put(identity::verdictWord(r.verdict, cx.english));
+    b.put(d ? identity::documentVerdictWord(*d, cx.english) : identity::verdictWord(r.verdict, cx.english));
 
     // Names only for a number whose check character is right.
-    const std::uint32_t county = r.hasNumber ? r.countyCode() : 0;
-    const std::string_view prepared = r.hasNumber && cx.regions ? cx.regions->columns(county) : std::string_view();
-    if (!prepared.empty() && b.fits(prepared.size() + 64)) {
+    const std::uint32_t county = n.hasNumber ? n.countyCode() : 0;
+    const std::string_view prepared = n.hasNumber && cx.regions ? cx.regions->columns(county) : std::string_view();
+    if (type != DocType::Citizen && type != DocType::Unrecognised) {
+        b.flushTo(out);
+        appendDocumentRegion(out, *d, cx, delimiter);
+    } else if (!prepared.empty() && b.fits(prepared.size() + 128)) {
         b.put(prepared);
-    } else if (r.hasNumber && cx.regions) {
+    } else if (n.hasNumber && cx.regions) {
         b.flushTo(out);
         if (!prepared.empty()) {
             out.append(prepared);
@@ -137,9 +208,9 @@ private:
     }
 
     b.put(delimiter);
-    if (r.birthDate != 0) {
-        const std::uint32_t d = r.birthDate;
-        const std::uint32_t year = d / 10000, month = d / 100 % 100, day = d % 100;
+    if (n.birthDate != 0) {
+        const std::uint32_t date8 = n.birthDate;
+        const std::uint32_t year = date8 / 10000, month = date8 / 100 % 100, day = date8 % 100;
         const char date[10] = {static_cast<char>('0' + year / 1000),
                                static_cast<char>('0' + year / 100 % 10),
                                static_cast<char>('0' + year / 10 % 10),
@@ -153,14 +224,21 @@ private:
         b.put(std::string_view(date, 10));
     }
     b.put(delimiter);
-    if (r.hasNumber)
-        b.put(r.male() ? w.male : w.female);
+    if (d ? d->sexKnown() : r.hasNumber)
+        b.put(n.male() ? w.male : w.female);
     b.put(delimiter);
-    b.flushTo(out);
 
-    if (r.notes == identity::NoteNone && r.verdict != Verdict::BadCheck && !flags.undecodable && !flags.unterminated
-        && !flags.missingColumn)
+    const std::uint8_t notes = d ? d->notes : r.notes;
+    const bool badCheck =
+        d ? d->added == identity::DocVerdict::None && d->verdict == Verdict::BadCheck : r.verdict == Verdict::BadCheck;
+    if (!d && notes == identity::NoteNone && !badCheck && !flags.undecodable && !flags.unterminated
+        && !flags.missingColumn) {
+        b.put(delimiter);
+        b.put(identity::docTypeWord(type, cx.english));
+        b.flushTo(out);
         return;
+    }
+    b.flushTo(out);
     std::string note;
     const auto add = [&](std::string_view text) {
         if (!note.empty())
@@ -173,15 +251,38 @@ private:
         add(w.unterminated);
     if (flags.undecodable)
         add(w.undecodable);
-    if (r.notes & identity::NoteTrimmed)
+    if (notes & identity::NoteTrimmed)
         add(w.trimmed);
-    if (r.notes & identity::NoteNormalised)
+    if (notes & identity::NoteNormalised)
         add(w.normalised);
-    if (r.verdict == Verdict::BadCheck) {
+    if (badCheck) {
         add(w.checkShouldBe);
-        note += r.expectedCheck;
+        note += d ? d->expectedCheck : r.expectedCheck;
+    }
+    if (d) {
+        const std::string document = identity::documentNote(*d, cx.english);
+        if (!document.empty())
+            add(document);
     }
     appendField(out, note, delimiter);
+    out += delimiter;
+    appendField(out, identity::docTypeWord(type, cx.english), delimiter);
+}
+
+[[gnu::noinline]] void appendDocumentColumns(std::string &out, const DeepResult &r, const DocumentResult &d,
+                                             const RowFlags &flags, const CheckContext &cx, char delimiter)
+{
+    appendColumnsOf(out, r, &d, flags, cx, delimiter);
+}
+
+// The common case inlined with no document, the others out of line.
+[[gnu::always_inline]] inline void appendColumns(std::string &out, const DeepResult &r, const DocumentResult *d,
+                                                 const RowFlags &flags, const CheckContext &cx, char delimiter)
+{
+    if (!d) [[likely]]
+        appendColumnsOf(out, r, nullptr, flags, cx, delimiter);
+    else
+        appendDocumentColumns(out, r, *d, flags, cx, delimiter);
 }
 
 // The rows of a chunk. kWide: the sixteen-byte field scan where SSE2 is
@@ -213,6 +314,7 @@ void checkRows(const char *data, std::size_t size, const CheckContext &cx, Chunk
     const uchar8 *const end = p + size;
     qint64 line = 1;
     std::string &out = result->out;
+    DocumentResult document; // the rows that need it, one at a time
 
     while (p < end) {
         const uchar8 *const rowStart = p;
@@ -340,7 +442,7 @@ void checkRows(const char *data, std::size_t size, const CheckContext &cx, Chunk
             flags.missingColumn = true;
 
         const DeepResult r = identity::deepCheck(id, cx.today, cx.regions);
-        ++result->counts[static_cast<std::size_t>(r.verdict)];
+        const DocumentResult *const doc = countRow(id, r, cx, result, document);
         ++result->rows;
         if (flags.unterminated)
             result->problems.push_back({rowLine, RowProblem::UnterminatedQuote});
@@ -356,7 +458,7 @@ void checkRows(const char *data, std::size_t size, const CheckContext &cx, Chunk
                 appendField(out, view(rowStart, rowEnd), outDelimiter);
             for (int f = field + 1; f < columns; ++f)
                 out += outDelimiter;
-            appendColumns(out, r, flags, cx, outDelimiter);
+            appendColumns(out, r, doc, flags, cx, outDelimiter);
             out.append(lineEnd);
         }
         p = next;
@@ -375,10 +477,10 @@ void checkChunk(const char *data, std::size_t size, const CheckContext &cx, Chun
 }
 
 namespace {
-constexpr std::array<const char *, 8> kChineseNames = {"18位号码", "核验结果", "省",   "市",
-                                                       "县",       "出生日期", "性别", "备注"};
-constexpr std::array<const char *, 8> kEnglishNames = {"number18", "verdict",    "province", "city",
-                                                       "county",   "birth_date", "sex",      "notes"};
+constexpr std::array<const char *, 9> kChineseNames = {"18位号码", "核验结果", "省",   "市",      "县",
+                                                       "出生日期", "性别",     "备注", "证件类型"};
+constexpr std::array<const char *, 9> kEnglishNames = {"number18",   "verdict", "province", "city",    "county",
+                                                       "birth_date", "sex",     "notes",    "doc_type"};
 } // namespace
 
 std::span<const char *const> appendedColumnNames(bool english)

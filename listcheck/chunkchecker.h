@@ -1,10 +1,12 @@
 #pragma once
 // Checks the rows of one chunk of UTF-8 input: finds the number's field in
-// each row, runs the deep check, counts the verdicts and (unless only counts
-// are wanted) writes each row unchanged with the appended columns. A chunk
+// each row, runs the deep check (and, for the rows that need it, finds the
+// document), counts the verdicts and types and (unless only counts are
+// wanted) writes each row unchanged with the appended columns. A chunk
 // starts and ends at row boundaries, so chunks are checked independently.
 
 #include "identity/deepcheck.h"
+#include "identity/documents.h"
 #include "listcheck/listlayout.h"
 
 #include <QByteArray>
@@ -13,11 +15,19 @@
 #include <cstdint>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace listcheck {
 
 class RegionNames;
+
+// The verdicts counted: Verdict's, then the ones the documents add
+// (DocVerdict without None), in that order.
+constexpr int kCountedVerdicts = identity::kVerdictCount + identity::kDocVerdictCount - 1;
+
+// The word of a counted verdict, by its place in ChunkResult::counts.
+std::string_view countedVerdictWord(int index, bool english);
 
 enum class RowProblem : std::uint8_t { UnterminatedQuote, Undecodable, MissingColumn };
 
@@ -36,7 +46,8 @@ struct ChunkResult {
     std::string out; // UTF-8 rows, kept between chunks for its capacity
     qint64 rows = 0;
     qint64 lines = 0; // line ends in the chunk
-    std::array<qint64, identity::kVerdictCount> counts{};
+    std::array<qint64, kCountedVerdicts> counts{};
+    std::array<qint64, identity::kDocTypeCount> types{}; // by identity::DocType
     struct Problem {
         qint64 line; // 1-based, within the chunk
         RowProblem problem;

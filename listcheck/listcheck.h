@@ -48,8 +48,12 @@ struct Progress {
 
 struct Summary {
     qint64 rows = 0;
-    QList<QPair<QString, qint64>>
-        counts; // every verdict in a fixed order, word in the run's language, zero counts included
+    // Every verdict in a fixed order (the citizen number's, then 其他证件,
+    // 已打码, 国籍代码未知), word in the run's language, zero counts included.
+    QList<QPair<QString, qint64>> counts;
+    // Every document type in a fixed order (居民身份证 first, 未识别 last),
+    // the same way.
+    QList<QPair<QString, qint64>> types;
     // Rows reported (unterminated quote, undecodable bytes, missing column)
     // in line order; past 1000 of them, one more without a line counts the rest.
     QList<Problem> problems;

@@ -240,6 +240,8 @@ bool ListRun::collect(const ChunkJob &job, Output *output, const QString &inputN
     m_summary->rows += r.rows;
     for (std::size_t i = 0; i < m_counts.size(); ++i)
         m_counts[i] += r.counts[i];
+    for (std::size_t i = 0; i < m_types.size(); ++i)
+        m_types[i] += r.types[i];
     for (const ChunkResult::Problem &problem : r.problems) {
         if (m_summary->problems.size() >= kMaxListedProblems) {
             ++m_problemsLeftOut;
@@ -256,11 +258,15 @@ void ListRun::finishSummary(const QString &inputName)
 {
     if (m_problemsLeftOut > 0)
         m_summary->problems.append({inputName, 0, QStringLiteral("%1 more rows reported").arg(m_problemsLeftOut)});
-    for (int v = 0; v < identity::kVerdictCount; ++v) {
-        const std::string_view word = identity::verdictWord(static_cast<identity::Verdict>(v), m_options.english);
-        m_summary->counts.append({QString::fromUtf8(word.data(), static_cast<qsizetype>(word.size())),
-                                  m_counts[static_cast<std::size_t>(v)]});
-    }
+    const auto text = [](std::string_view word) {
+        return QString::fromUtf8(word.data(), static_cast<qsizetype>(word.size()));
+    };
+    for (int v = 0; v < kCountedVerdicts; ++v)
+        m_summary->counts.append(
+            {text(countedVerdictWord(v, m_options.english)), m_counts[static_cast<std::size_t>(v)]});
+    for (int t = 0; t < identity::kDocTypeCount; ++t)
+        m_summary->types.append({text(identity::docTypeWord(static_cast<identity::DocType>(t), m_options.english)),
+                                 m_types[static_cast<std::size_t>(t)]});
 }
 
 void ListRun::reportProgress(const ChunkReader &reader, bool force)

@@ -71,7 +71,8 @@ private:
     qint64 m_bytesTotal = -1;
     qint64 m_linesDone = 0;
     qint64 m_problemsLeftOut = 0;
-    std::array<qint64, identity::kVerdictCount> m_counts{};
+    std::array<qint64, kCountedVerdicts> m_counts{};
+    std::array<qint64, identity::kDocTypeCount> m_types{};
     QElapsedTimer m_sinceProgress;
 };
 

@@ -266,6 +266,8 @@ bool WorkbookOutput::commit()
         add(m_english ? QStringLiteral("rows") : QStringLiteral("行数"), m_summary->rows);
         for (const auto &[word, count] : m_summary->counts)
             add(word, count);
+        for (const auto &[type, count] : m_summary->types)
+            add(type, count);
     }
     for (std::size_t i = 0; i < counts.size(); ++i)
         counts[i].label = std::string_view(labels[i].constData(), static_cast<std::size_t>(labels[i].size()));

@@ -132,6 +132,12 @@ QString summaryText(const listcheck::Summary &summary, const QString &savedFile)
     QString text = QStringLiteral("已核验 %1 行，结果已保存到\n%2\n").arg(summary.rows).arg(savedFile);
     for (const auto &[verdict, count] : summary.counts)
         text += QStringLiteral("\n%1：%2").arg(verdict).arg(count);
+    // The document types only where there are some: most lists hold one or two.
+    text += QStringLiteral("\n\n证件类型：");
+    for (const auto &[type, count] : summary.types) {
+        if (count > 0)
+            text += QStringLiteral("\n%1：%2").arg(type).arg(count);
+    }
     if (!summary.problems.isEmpty())
         text += QStringLiteral("\n\n有 %1 处无法正常读取，见详细信息").arg(summary.problems.size());
     return text;

@@ -195,7 +195,7 @@ void TestCheckWorkbook::checkedWorkbook()
 
     const QJsonObject sheet = book.value(u"名单").toObject();
     QCOMPARE(sheet.value(u"freeze").toString(), QStringLiteral("A2"));
-    QCOMPARE(sheet.value(u"filter").toString(), QStringLiteral("A1:L8"));
+    QCOMPARE(sheet.value(u"filter").toString(), QStringLiteral("A1:M8"));
     const QJsonArray rows = sheet.value(u"rows").toArray();
     QCOMPARE(rows.size(), 8);
     const auto cell = [&](int row, int column) { return rows.at(row).toArray().at(column).toArray(); };
@@ -235,6 +235,7 @@ void TestCheckWorkbook::checkedWorkbook()
     QCOMPARE(counts.value(QStringLiteral("有效（15位已升级）")), 1);
     QCOMPARE(counts.value(QStringLiteral("被表格软件改为数字")), 1);
     QCOMPARE(counts.value(QStringLiteral("空白")), 1);
+    QCOMPARE(counts.value(QStringLiteral("居民身份证")), 4);
 }
 
 void TestCheckWorkbook::sheetChoice_data()

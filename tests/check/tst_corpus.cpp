@@ -1,5 +1,7 @@
 // Cross-check on the generated corpus: every row's verdict from quvexa-check
-// equals the label gencorpus gave it, with the bundled national table.
+// equals the label gencorpus gave it, with the bundled national table, and
+// no row of citizen numbers is taken for another document: the document
+// rules leave the citizen number's verdicts as they were.
 
 #include <QProcess>
 #include <QTemporaryDir>
@@ -43,20 +45,30 @@ void TestCorpus::verdictsEqualLabels()
     const QList<QByteArray> lines = all.split('\n');
     QCOMPARE(lines.size(), rows + 2); // header, rows, and the empty piece after the last line end
     QHash<QByteArray, int> labels;
+    QHash<QByteArray, int> types;
     for (int i = 1; i <= rows; ++i) {
         const QList<QByteArray> fields = lines.at(i).split(',');
-        QCOMPARE(fields.size(), 10);
+        QCOMPARE(fields.size(), 11);
         if (fields.at(0) != fields.at(3))
             QFAIL(qPrintable(QStringLiteral("line %1: %2").arg(i + 1).arg(QString::fromUtf8(lines.at(i)))));
         ++labels[fields.at(0)];
+        // 810000 and 820000 are in the table: their numbers are permits.
+        const QByteArray &type = fields.at(10);
+        if (type != "resident-id" && type != "unrecognised"
+            && !(type == "hk-macao-residence-permit"
+                 && (fields.at(1).startsWith("81") || fields.at(1).startsWith("82"))))
+            QFAIL(qPrintable(QStringLiteral("line %1: %2").arg(i + 1).arg(QString::fromUtf8(lines.at(i)))));
+        ++types[type];
         // A valid number carries its names, date and sex.
         if (fields.at(3) == "valid") {
             QVERIFY(!fields.at(4).isEmpty() && !fields.at(7).isEmpty() && !fields.at(8).isEmpty());
             QCOMPARE(fields.at(2), fields.at(1));
         }
     }
-    // Every verdict occurs.
+    // Every verdict occurs, and the corpus holds rows no document's shape
+    // fits as well as citizen numbers.
     QCOMPARE(labels.size(), 11);
+    QVERIFY(types.value("resident-id") > 0 && types.value("unrecognised") > 0);
 }
 
 QTEST_GUILESS_MAIN(TestCorpus)

@@ -63,7 +63,7 @@ void TestListCheckApi::progressAndCounts()
     QCOMPARE(seen.last().bytesDone, QFileInfo(m_input).size());
     QCOMPARE(seen.last().bytesTotal, QFileInfo(m_input).size());
     QCOMPARE(summary.rows, qint64(kRows));
-    QCOMPARE(summary.counts.size(), 11);
+    QCOMPARE(summary.counts.size(), 14);
     QCOMPARE(summary.counts.at(0), qMakePair(QStringLiteral("valid"), qint64(kRows / 2)));
     QCOMPARE(summary.counts.at(1), qMakePair(QStringLiteral("valid-upgraded"), qint64(kRows / 2)));
     QCOMPARE(summary.counts.at(10), qMakePair(QStringLiteral("spreadsheet-damaged"), qint64(0)));

@@ -20,10 +20,18 @@
 namespace {
 
 const QByteArray kBom = "\xEF\xBB\xBF";
-const QByteArray kHeaderZh = ",18位号码,核验结果,省,市,县,出生日期,性别,备注";
-// The columns appended for the numbers the cases use.
-const QByteArray kBeijingX = ",11010519491231002X,有效,北京市,市辖区,朝阳区,1949-12-31,女,";
-const QByteArray kUpgradedX = ",11010519491231002X,有效（15位已升级）,北京市,市辖区,朝阳区,1949-12-31,女,";
+const QByteArray kHeaderZh = ",18位号码,核验结果,省,市,县,出生日期,性别,备注,证件类型";
+// The columns appended for the numbers the cases use, with a note.
+QByteArray beijingX(const QByteArray &note = {})
+{
+    return ",11010519491231002X,有效,北京市,市辖区,朝阳区,1949-12-31,女," + note + ",居民身份证";
+}
+QByteArray upgradedX(const QByteArray &note = {})
+{
+    return ",11010519491231002X,有效（15位已升级）,北京市,市辖区,朝阳区,1949-12-31,女," + note + ",居民身份证";
+}
+const QByteArray kBeijingX = beijingX();
+const QByteArray kUpgradedX = upgradedX();
 
 using Result = testsupport::ProcessResult;
 
@@ -38,6 +46,8 @@ private slots:
     void initTestCase();
     void annotated_data();
     void annotated();
+    void documents_data();
+    void documents();
     void brokenRows();
     void emptyFile();
     void standardStreams();
@@ -64,10 +74,12 @@ void TestQuvexaCheck::initTestCase()
     QVERIFY(m_dir.isValid());
     using jet::Cell;
     const auto t = [](const char *s) -> Cell { return QString::fromUtf8(s); };
-    const testsupport::CityRows rows{{t("110000"), t("北京市")}, {t("110100"), t("市辖区")},
-                                     {t("110105"), t("朝阳区")}, {t("110105"), t("第二行")}, // the first row wins
-                                     {t("120000"), t("天津市")}, {t("120100"), t("市辖区")},
-                                     {t("120101"), std::nullopt}}; // known, without a name
+    const testsupport::CityRows rows{
+        {t("110000"), t("北京市")},         {t("110100"), t("市辖区")},
+        {t("110105"), t("朝阳区")},         {t("110105"), t("第二行")}, // the first row wins
+        {t("120000"), t("天津市")},         {t("120100"), t("市辖区")},
+        {t("120101"), std::nullopt}, // known, without a name
+        {t("810000"), t("香港特别行政区")}, {t("820000"), t("澳门特别行政区")}};
     m_db = m_dir.filePath(QStringLiteral("sfzq6.mdb"));
     QString error;
     QVERIFY2(testsupport::writeCityDatabase(m_db, rows, {}, jet::Version::Jet4, &error), qPrintable(error));
@@ -102,32 +114,34 @@ void TestQuvexaCheck::annotated_data()
         << kBom + "ID Number;name\n11010519491231002x;a\n"
         << QStringList()
         << kBom
-            + "ID Number;name;18位号码;核验结果;省;市;县;出生日期;性别;备注\n"
-              "11010519491231002x;a;11010519491231002X;校验码应为大写X;北京市;市辖区;朝阳区;1949-12-31;女;\n";
+            + "ID Number;name;18位号码;核验结果;省;市;县;出生日期;性别;备注;证件类型\n"
+              "11010519491231002x;a;11010519491231002X;校验码应为大写X;北京市;市辖区;朝阳区;1949-12-31;女;;"
+              "居民身份证\n";
 
     QTest::newRow("column by content, no header, trimmed and full-width")
         << QByteArray("张三,\t11010519491231002X \n李四,１１０１０５４９１２３１００２\n") << QStringList()
-        << kBom + "张三,\t11010519491231002X " + kBeijingX + "已去除首尾空白\n李四,１１０１０５４９１２３１００２"
-            + kUpgradedX + "已转换全角字符\n";
+        << kBom + "张三,\t11010519491231002X " + beijingX("已去除首尾空白") + "\n李四,１１０１０５４９１２３１００２"
+            + upgradedX("已转换全角字符") + "\n";
 
     QTest::newRow("plain lines, English")
         << QByteArray("11010519491231002X\n\n1.10105E+17\n130101198001010022\n120101198001010012")
         << QStringList{QStringLiteral("--lang"), QStringLiteral("en")}
         << kBom
-            + "11010519491231002X,11010519491231002X,valid,北京市,市辖区,朝阳区,1949-12-31,female,\n"
-              ",,blank,,,,,,\n"
-              "1.10105E+17,,spreadsheet-damaged,,,,,,\n"
-              "130101198001010022,130101198001010022,unknown-region,,,,1980-01-01,female,\n"
-              "120101198001010012,120101198001010012,valid,天津市,市辖区,,1980-01-01,male,\n";
+            + "11010519491231002X,11010519491231002X,valid,北京市,市辖区,朝阳区,1949-12-31,female,,resident-id\n"
+              ",,blank,,,,,,,unrecognised\n"
+              "1.10105E+17,,spreadsheet-damaged,,,,,,,unrecognised\n"
+              "130101198001010022,130101198001010022,unknown-region,,,,1980-01-01,female,,resident-id\n"
+              "120101198001010012,120101198001010012,valid,天津市,市辖区,,1980-01-01,male,,resident-id\n";
 
     QTest::newRow("tab, column by number, future date, bad check")
         << QByteArray("a\tb\n1\t110105202407010015\n2\t110105194912310021\n")
         << QStringList{QStringLiteral("--column"), QStringLiteral("2"), QStringLiteral("--today"),
                        QStringLiteral("2024-06-30")}
         << kBom
-            + "a\tb\t18位号码\t核验结果\t省\t市\t县\t出生日期\t性别\t备注\n"
-              "1\t110105202407010015\t110105202407010015\t出生日期晚于今天\t北京市\t市辖区\t朝阳区\t2024-07-01\t男\t\n"
-              "2\t110105194912310021\t\t校验码错误\t\t\t\t\t\t校验码应为X\n";
+            + "a\tb\t18位号码\t核验结果\t省\t市\t县\t出生日期\t性别\t备注\t证件类型\n"
+              "1\t110105202407010015\t110105202407010015\t出生日期晚于今天\t北京市\t市辖区\t朝阳区\t2024-07-01\t男\t"
+              "\t居民身份证\n"
+              "2\t110105194912310021\t\t校验码错误\t\t\t\t\t\t校验码应为X\t居民身份证\n";
 
     QTest::newRow("GB 18030 in, UTF-8 out")
         << gb18030("身份证号码,姓名\r\n11010519491231002X,张三\r\n") << QStringList()
@@ -160,6 +174,70 @@ void TestQuvexaCheck::annotated()
     QCOMPARE(f.readAll(), expected);
 }
 
+void TestQuvexaCheck::documents_data()
+{
+    QTest::addColumn<QByteArray>("number");
+    QTest::addColumn<QByteArray>("columns"); // appended after the number, without the leading delimiter
+
+    // Check characters by MOD 11-2 (permits, 2023 card), the Hong Kong
+    // card's mod 11, Taiwan's mod 10 and the credit code's MOD 31.
+    QTest::newRow("HK permit") << QByteArray("810000198706120037")
+                               << QByteArray("810000198706120037,有效,香港特别行政区,,,1987-06-12,男,,港澳居民居住证");
+    QTest::newRow("Macao permit") << QByteArray(
+        "820000198801010022") << QByteArray("820000198801010022,有效,澳门特别行政区,,,1988-01-01,女,,港澳居民居住证");
+    QTest::newRow("Taiwan permit") << QByteArray("830000197608150047")
+                                   << QByteArray("830000197608150047,有效,台湾,,,1976-08-15,女,,台湾居民居住证");
+    QTest::newRow("Taiwan permit, wrong check")
+        << QByteArray("830000197608150048") << QByteArray(",校验码错误,,,,,,校验码应为7,台湾居民居住证");
+    QTest::newRow("Taiwan permit, 30 February")
+        << QByteArray("830000197602300059") << QByteArray("830000197602300059,出生日期无效,台湾,,,,男,,台湾居民居住证");
+    QTest::newRow("Taiwan permit, future date")
+        << QByteArray("830000209901010057")
+        << QByteArray("830000209901010057,出生日期晚于今天,台湾,,,2099-01-01,男,,台湾居民居住证");
+    QTest::newRow("2023 card")
+        << QByteArray("932398198501010011")
+        << QByteArray("932398198501010011,有效,江苏省,,,1985-01-01,,国籍：哈萨克斯坦,外国人永久居留身份证");
+    QTest::newRow("2023 card, wrong check")
+        << QByteArray("932398198501010012")
+        << QByteArray(",校验码错误,,,,,,校验码应为1；国籍：哈萨克斯坦,外国人永久居留身份证");
+    QTest::newRow("2023 card, 30 February")
+        << QByteArray("932398198502300010")
+        << QByteArray("932398198502300010,出生日期无效,江苏省,,,,,国籍：哈萨克斯坦,外国人永久居留身份证");
+    QTest::newRow("2023 card, unknown nationality")
+        << QByteArray("932999198501010010")
+        << QByteArray("932999198501010010,国籍代码未知,江苏省,,,1985-01-01,,国籍代码：999,外国人永久居留身份证");
+    QTest::newRow("2023 card, unknown province")
+        << QByteArray("999398198501010019")
+        << QByteArray("999398198501010019,地区代码未知,,,,1985-01-01,,国籍：哈萨克斯坦；受理省份代码：99,"
+                      "外国人永久居留身份证");
+    QTest::newRow("old card") << QByteArray("USA310068052712")
+                              << QByteArray(",有效,,,,,,国籍：美国；仅核对国籍代码,外国人永久居留身份证（旧版）");
+    QTest::newRow("HK ID") << QByteArray("A123456(3)") << QByteArray(",其他证件,,,,,,,香港身份证");
+    QTest::newRow("HK ID, wrong check") << QByteArray("A123456(4)")
+                                        << QByteArray(",校验码错误,,,,,,校验码应为3,香港身份证");
+    QTest::newRow("Taiwan ID") << QByteArray("A123456789") << QByteArray(",其他证件,,,,,,,台湾身份证");
+    QTest::newRow("HK/Macao travel permit")
+        << QByteArray("H1234567801") << QByteArray(",其他证件,,,,,,,港澳居民来往内地通行证");
+    QTest::newRow("credit code") << QByteArray("91350100M000100Y43") << QByteArray(",其他证件,,,,,,,统一社会信用代码");
+    QTest::newRow("masked") << QByteArray("110105********002X")
+                            << QByteArray(",已打码,,,,,,可见：地区代码110105,居民身份证");
+    QTest::newRow("O for 0") << QByteArray("11O10519491231002X")
+                             << QByteArray(",含非法字符,,,,,,疑为数字0：11010519491231002X,居民身份证");
+    QTest::newRow("stray letter, as before")
+        << QByteArray("1101051949123A002X") << QByteArray(",含非法字符,,,,,,,未识别");
+    QTest::newRow("citizen number, as before") << QByteArray("11010519491231002X") << kBeijingX.mid(1);
+}
+
+void TestQuvexaCheck::documents()
+{
+    QFETCH(QByteArray, number);
+    QFETCH(QByteArray, columns);
+    const QString in = writeInput(QStringLiteral("documents.csv"), "姓名,证件号码\r\n张三," + number + "\r\n");
+    const Result r = run({in, QStringLiteral("--db"), m_db, QStringLiteral("--today"), QStringLiteral("2025-06-30")});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QCOMPARE(r.out, kBom + "姓名,证件号码" + kHeaderZh + "\r\n张三," + number + "," + columns + "\r\n");
+}
+
 void TestQuvexaCheck::brokenRows()
 {
     // Line 3 opens a quote that never closes, line 4 holds a byte sequence
@@ -175,8 +253,9 @@ void TestQuvexaCheck::brokenRows()
     const Result r = run({in, QStringLiteral("--db"), m_db});
     QCOMPARE(r.exitCode, 0);
     const QByteArray expected = kBom + "备注,身份证号码" + kHeaderZh + "\n" + "a,11010519491231002X" + kBeijingX + "\n"
-        + "\"open,11010519491231002X,,,空白,,,,,,缺少号码列；引号未闭合\n" + "b\xC3\x28,110105491231002" + kUpgradedX
-        + "含无法解码的字节\n" + "c,,,空白,,,,,,缺少号码列\n" + "d,11010519491231002X" + kBeijingX + "\n";
+        + "\"open,11010519491231002X,,,空白,,,,,,缺少号码列；引号未闭合,未识别\n" + "b\xC3\x28,110105491231002"
+        + upgradedX("含无法解码的字节") + "\n" + "c,,,空白,,,,,,缺少号码列,未识别\n" + "d,11010519491231002X"
+        + kBeijingX + "\n";
     QCOMPARE(r.out, expected);
     const QStringList lines = r.err.split(QLatin1Char('\n'));
     QCOMPARE(lines.mid(0, 4),
@@ -211,15 +290,23 @@ void TestQuvexaCheck::summaryCounts()
     const QString in = writeInput(QStringLiteral("summary.csv"),
                                   "11010519491231002X\n110105491231002\n\n1.10105E+17\n11010519491231002x\n"
                                   "110105194912310021\n110105194913010010\n110105202407010015\n"
-                                  "130101198001010022\n123\n1101051949123100AX\n");
+                                  "130101198001010022\n123\n110105194912310A0X\n"
+                                  "A123456(3)\n110105********002X\n932999198501010010\n830000197608150047\n"
+                                  "USA310068052712\n");
     const Result r = run({in, QStringLiteral("--summary"), QStringLiteral("--db"), m_db, QStringLiteral("--lang"),
                           QStringLiteral("en"), QStringLiteral("--today"), QStringLiteral("2024-06-30")});
     QCOMPARE(r.exitCode, 0);
     QVERIFY(r.out.isEmpty());
     QCOMPARE(r.err,
-             QStringLiteral("rows\t11\nvalid\t1\nvalid-upgraded\t1\nblank\t1\nbad-length\t1\n"
+             QStringLiteral("rows\t16\nvalid\t3\nvalid-upgraded\t1\nblank\t1\nbad-length\t1\n"
                             "bad-character\t1\nlowercase-x\t1\nbad-check\t1\nbad-date\t1\n"
-                            "future-date\t1\nunknown-region\t1\nspreadsheet-damaged\t1\n"));
+                            "future-date\t1\nunknown-region\t1\nspreadsheet-damaged\t1\n"
+                            "other-document\t1\nmasked\t1\nunknown-nationality\t1\n"
+                            "resident-id\t8\nhk-macao-residence-permit\t0\ntaiwan-residence-permit\t1\n"
+                            "foreign-permanent-resident-id\t1\nforeign-permanent-resident-id-old\t1\n"
+                            "hong-kong-id\t1\nmacao-id\t0\ntaiwan-id\t0\nhk-macao-travel-permit\t0\n"
+                            "taiwan-travel-permit\t0\nchinese-passport\t0\nsocial-credit-code\t0\n"
+                            "unrecognised\t4\n"));
 }
 
 void TestQuvexaCheck::outputIsInputRefused()
@@ -360,7 +447,7 @@ void TestQuvexaCheck::manyChunks()
         QByteArray columns = kBeijingX;
         if (i == brokenRow) {
             row = "\"broken quote,11010519491231002X";
-            columns = ",,,空白,,,,,,缺少号码列；引号未闭合";
+            columns = ",,,空白,,,,,,缺少号码列；引号未闭合,未识别";
             brokenLine = line;
         } else if (i % 3 == 0 && i < brokenRow) {
             row = "\"row " + QByteArray::number(i) + "\nsecond line, with comma\",11010519491231002X";

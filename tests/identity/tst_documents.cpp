@@ -261,7 +261,7 @@ void TestDocuments::classify_data()
     QTest::newRow("letter in the address code")
         << "11A10519491231002X" << DocType::Unrecognised << badCharacter << none << none << none;
     QTest::newRow("letter after the address code")
-        << "1101051949123A002X" << DocType::SocialCreditCode << badCheck << none << none << none;
+        << "1101051949123A002X" << DocType::Unrecognised << badCharacter << none << none << none;
     QTest::newRow("stray X") << "1101051949123100X2" << DocType::Unrecognised << badCharacter << none << none << none;
 
     // No document's shape: as before.

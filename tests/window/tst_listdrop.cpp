@@ -41,15 +41,18 @@ QString unknownRegion()
 struct Row {
     QString number;
     QString verdict;
+    QString type;
 };
 
 QList<Row> listRows()
 {
-    return {{"11010519491231002X", "有效"},
-            {"110105491231002", "有效（15位已升级）"},
-            {"110105194912310021", "校验码错误"},
-            {unknownRegion(), "地区代码未知"},
-            {"1101051949123", "位数错误"}};
+    return {{"11010519491231002X", "有效", "居民身份证"},
+            {"110105491231002", "有效（15位已升级）", "居民身份证"},
+            {"110105194912310021", "校验码错误", "居民身份证"},
+            {unknownRegion(), "地区代码未知", "居民身份证"},
+            {"1101051949123", "位数错误", "未识别"},
+            {"830000197608150047", "有效", "台湾居民居住证"},
+            {"A123456(3)", "其他证件", "香港身份证"}};
 }
 
 // The rows of a CSV file the check wrote: no quoted fields in these fixtures.
@@ -332,7 +335,7 @@ void TestListDrop::checkAndSave()
     QVERIFY(h.waitForEnd());
 
     QCOMPARE(h.proposed, QStringList{h.list(result)});
-    QCOMPARE(h.status(), QStringLiteral("已核验 5 行，结果已保存"));
+    QCOMPARE(h.status(), QStringLiteral("已核验 7 行，结果已保存"));
     QVERIFY(!h.progress());
     QCOMPARE(readFile(h.list(name)), input);
     QStringList folder{name, result};
@@ -345,14 +348,19 @@ void TestListDrop::checkAndSave()
     if (header) {
         QCOMPARE(saved.first().mid(0, 2), (QStringList{"姓名", "身份证号码"}));
         QCOMPARE(saved.first().value(inputColumns + 1), QStringLiteral("核验结果"));
+        QCOMPARE(saved.first().value(inputColumns + 8), QStringLiteral("证件类型"));
     }
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const QStringList &row = saved.at(i + (header ? 1 : 0));
         QCOMPARE(row.value(inputColumns - 1), rows.at(i).number);
         QCOMPARE(row.value(inputColumns + 1), rows.at(i).verdict);
+        QCOMPARE(row.value(inputColumns + 8), rows.at(i).type);
+        QCOMPARE(row.size(), inputColumns + 9);
     }
-    // The region names come from the window's own database.
+    // The region names come from the window's own database; 830000 is in
+    // none and named by its type.
     QCOMPARE(saved.at(header ? 1 : 0).mid(inputColumns + 2, 3), (QStringList{"北京市", "市辖区", "朝阳区"}));
+    QCOMPARE(saved.at(header ? 6 : 5).mid(inputColumns + 2, 3), (QStringList{"台湾", "", ""}));
 
     QCOMPARE(h.savedFiles, QStringList{h.list(result)});
     QCOMPARE(h.summaries.size(), 1);
@@ -362,6 +370,13 @@ void TestListDrop::checkAndSave()
     for (const auto &[verdict, count] : summary.counts) {
         const auto expected =
             std::count_if(rows.begin(), rows.end(), [&](const Row &r) { return r.verdict == verdict; });
+        QCOMPARE(count, qint64(expected));
+        total += count;
+    }
+    QCOMPARE(total, qint64(rows.size()));
+    total = 0;
+    for (const auto &[type, count] : summary.types) {
+        const auto expected = std::count_if(rows.begin(), rows.end(), [&](const Row &r) { return r.type == type; });
         QCOMPARE(count, qint64(expected));
         total += count;
     }
@@ -381,7 +396,7 @@ void TestListDrop::outcomes_data()
     QTest::newRow("cancelled") << true << "roster.csv"
                                << "roster-核验结果.csv" << true << "核验已取消，未写入文件" << onlyInput;
     QTest::newRow("save declined") << true << "roster.csv"
-                                   << "" << false << "已核验 5 行，结果未保存" << onlyInput;
+                                   << "" << false << "已核验 7 行，结果未保存" << onlyInput;
     QTest::newRow("save onto the list") << true << "roster.csv"
                                         << "roster.csv" << false << "不能覆盖原名单 roster.csv，结果未保存"
                                         << onlyInput;
@@ -465,7 +480,7 @@ void TestListDrop::entryAndQueryWhileAListRuns()
 
     h.gate.open = true;
     QVERIFY(h.waitForEnd());
-    QCOMPARE(h.status(), QStringLiteral("已核验 5 行，结果已保存"));
+    QCOMPARE(h.status(), QStringLiteral("已核验 7 行，结果已保存"));
     QVERIFY(!QFile::exists(h.list(QStringLiteral("second-核验结果.csv"))));
 
     QVERIFY(h.activateForm());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <string_view>
 
 namespace corpus {
 namespace {
@@ -17,6 +18,25 @@ char checkOf(const char *body)
     for (std::size_t i = 0; i < 17; ++i)
         sum += (body[i] - '0') * kWeights[i];
     return kCheck[sum % 11];
+}
+
+// Whether s (18 characters) is a unified social credit code (GB 32100):
+// 0-9 and A-Z without I, O, S, V, Z, digits at 3-8, and the MOD 31 check
+// (weights 3^(i-1) mod 31) right. Such a text is another document, not a
+// citizen number with a stray letter.
+bool isCreditCode(const char *s)
+{
+    static constexpr std::string_view kCharacters = "0123456789ABCDEFGHJKLMNPQRTUWXY";
+    int sum = 0;
+    int weight = 1;
+    for (std::size_t i = 0; i < 17; ++i) {
+        const std::size_t v = kCharacters.find(s[i]);
+        if (v == std::string_view::npos || (i >= 2 && i < 8 && v > 9))
+            return false;
+        sum += static_cast<int>(v) * weight;
+        weight = weight * 3 % 31;
+    }
+    return kCharacters[static_cast<std::size_t>((31 - sum % 31) % 31)] == s[17];
 }
 
 void put(char *out, std::uint32_t value, int digits)
@@ -70,11 +90,13 @@ std::uint64_t Generator::next()
     return z ^ (z >> 31);
 }
 
+// Not 9xxxxx (the foreign permanent resident card's) nor 830000 (the
+// Taiwan residence permit's): those are other documents, not unknown regions.
 std::uint32_t Generator::unknownCode()
 {
     for (;;) {
-        const std::uint32_t c = 100000 + below(900000);
-        if (!m_isKnown[c])
+        const std::uint32_t c = 100000 + below(800000);
+        if (!m_isKnown[c] && c != 830000)
             return c;
     }
 }
@@ -127,17 +149,19 @@ void Generator::appendRow(std::string &out)
         len = below(3);
         std::fill(n, n + len, ' ');
         break;
-    case 3: { // bad-length: 10 to 20 digits, but not 15 or 18
+    case 3: { // bad-length: 11 to 20 digits, but not 15 or 18 (10 digits are a Taiwan resident's travel permit)
         do
-            len = 10 + below(11);
+            len = 11 + below(10);
         while (len == 15 || len == 18);
         for (std::size_t i = 0; i < len; ++i)
             n[i] = static_cast<char>('0' + below(10));
         break;
     }
     case 4: // bad-character: a letter among the first 17
-        number(n, knownCode(), pastDate());
-        n[below(17)] = static_cast<char>('A' + below(26));
+        do {
+            number(n, knownCode(), pastDate());
+            n[below(17)] = static_cast<char>('A' + below(26));
+        } while (isCreditCode(n));
         break;
     case 5: // lowercase-x
         do

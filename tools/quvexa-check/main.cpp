@@ -1,5 +1,6 @@
 // quvexa-check: checks a whole list of identity numbers from the command
 // line; the window's list drop runs the same check.
+#include "identity/documenttypes.h"
 #include "listcheck/encoding.h"
 #include "listcheck/listcheck.h"
 #include "tools/quvexa-check/progressbar.h"
@@ -28,8 +29,8 @@ const char *const kHelp = "Usage: quvexa-check [OPTION]... INPUT [-o OUTPUT]\n"
                           "\"-\" reads standard input (CSV or text). Every row is written to OUTPUT in\n"
                           "input order, unchanged, with these columns appended: the 18-character\n"
                           "number, the verdict, province, city and county (from the region database),\n"
-                          "birth date, sex and notes. In a workbook, rows without any value are left\n"
-                          "out, and problems name the sheet row.\n"
+                          "birth date, sex, notes and the document type. In a workbook, rows without\n"
+                          "any value are left out, and problems name the sheet row.\n"
                           "\n"
                           "Options:\n"
                           "  -o, --output=FILE        write the checked list to FILE; \"-\" or no -o\n"
@@ -48,7 +49,8 @@ const char *const kHelp = "Usage: quvexa-check [OPTION]... INPUT [-o OUTPUT]\n"
                           "      --sheet=NAME|N       the sheet of a workbook to check, by name or\n"
                           "                           1-based number (default: the first visible sheet\n"
                           "                           with a column of identity numbers)\n"
-                          "      --summary            count the verdicts only, write no rows\n"
+                          "      --summary            count the verdicts and document types only, write\n"
+                          "                           no rows\n"
                           "      --column=NAME|N      the column of the numbers, by header name or\n"
                           "                           1-based number (default: found by a header such\n"
                           "                           as 身份证号码 or id_number, else by content)\n"
@@ -71,27 +73,69 @@ const char *const kHelp = "Usage: quvexa-check [OPTION]... INPUT [-o OUTPUT]\n"
                           "  空白 / blank                         nothing but blanks\n"
                           "  被表格软件改为数字 / spreadsheet-damaged  a spreadsheet's number form such\n"
                           "                                       as 1.10105E+17\n"
-                          "  位数错误 / bad-length                 neither 15 nor 18 characters\n"
+                          "  已打码 / masked                       digits hidden behind *: nothing is\n"
+                          "                                       checked, the notes give what is visible\n"
+                          "  含非法字符 / bad-character            O or o (I or l) typed for 0 (1), where\n"
+                          "                                       reading them as digits gives a valid\n"
+                          "                                       number; the notes give it\n"
+                          "  其他证件 / other-document             another document's number (see the\n"
+                          "                                       types below), its check character right\n"
+                          "                                       where it has one (wrong: bad-check)\n"
+                          "  位数错误 / bad-length                 neither 15 nor 18 characters, nor\n"
+                          "                                       another document's shape\n"
                           "  含非法字符 / bad-character            not digits (and a final X)\n"
                           "  校验码应为大写X / lowercase-x          a final x where the check\n"
                           "                                       character is X\n"
                           "  校验码错误 / bad-check                wrong check character\n"
                           "  出生日期无效 / bad-date               no such calendar day\n"
                           "  出生日期晚于今天 / future-date         born after the day of the check\n"
-                          "  地区代码未知 / unknown-region          county code not in the database\n"
+                          "  地区代码未知 / unknown-region          county code not in the database; on a\n"
+                          "                                       foreign permanent resident card, the\n"
+                          "                                       issuing province\n"
+                          "  国籍代码未知 / unknown-nationality     a foreign permanent resident card's\n"
+                          "                                       nationality is no ISO 3166-1 code\n"
                           "  有效 / valid, 有效（15位已升级） / valid-upgraded\n"
                           "Leading and trailing blanks are removed and full-width digits converted;\n"
                           "the notes column says so.\n"
                           "\n"
-                          "While it runs, a progress bar is shown on standard error when that is a\n"
-                          "terminal; at the end the counts per verdict are written there, after any\n"
-                          "rows reported as FILE:LINE: message (an unterminated quote, undecodable\n"
-                          "bytes, a missing column). Such rows are still checked and written.\n"
-                          "\n"
-                          "Exit status:\n"
-                          "  0  the list was checked (invalid numbers are results, not errors)\n"
-                          "  1  the input or the database could not be read, or the output written\n"
-                          "  2  wrong command line\n";
+                          "Document types (--lang en / Chinese):\n";
+
+// After the list of document types, which comes from their table.
+const char *const kHelpEnd = "\n"
+                             "Residence permits of Hong Kong, Macao and Taiwan residents (address code\n"
+                             "810000, 820000, 830000) and the 2023 foreign permanent resident card (18\n"
+                             "digits: 9, issuing province, ISO 3166-1 numeric nationality, birth date,\n"
+                             "sequence, check) are checked as citizen numbers are, and the card's province\n"
+                             "and nationality too (the nationality in Chinese in the notes). The older\n"
+                             "15-character card (three letters of nationality, twelve digits) is checked\n"
+                             "for its nationality only. Hong Kong and Taiwan identity cards and social\n"
+                             "credit codes have their check character verified; the other look-alikes\n"
+                             "are known by their shape.\n"
+                             "\n"
+                             "While it runs, a progress bar is shown on standard error when that is a\n"
+                             "terminal; at the end the counts per verdict, then per document type, are\n"
+                             "written there, after any rows reported as FILE:LINE: message (an\n"
+                             "unterminated quote, undecodable bytes, a missing column). Such rows are\n"
+                             "still checked and written.\n"
+                             "\n"
+                             "Exit status:\n"
+                             "  0  the list was checked (invalid numbers are results, not errors)\n"
+                             "  1  the input or the database could not be read, or the output written\n"
+                             "  2  wrong command line\n";
+
+QString helpText()
+{
+    QString text = QString::fromUtf8(kHelp);
+    for (int t = 0; t < identity::kDocTypeCount; ++t) {
+        const identity::DocTypeInfo &info = identity::docTypeInfo(static_cast<identity::DocType>(t));
+        // The identifier first, in a column of its own: help2man makes the
+        // lines a table then.
+        text += QStringLiteral("  %1  %2\n")
+                    .arg(QString::fromUtf8(info.english.data(), static_cast<qsizetype>(info.english.size())), -35)
+                    .arg(QString::fromUtf8(info.chinese.data(), static_cast<qsizetype>(info.chinese.size())));
+    }
+    return text + QString::fromUtf8(kHelpEnd);
+}
 
 int usageError(const QString &message)
 {
@@ -128,7 +172,7 @@ int main(int argc, char *argv[])
             continue;
         }
         if (arg == QLatin1String("--help")) {
-            QTextStream(stdout) << QString::fromUtf8(kHelp);
+            QTextStream(stdout) << helpText();
             return 0;
         }
         if (arg == QLatin1String("--version")) {
@@ -239,5 +283,7 @@ int main(int argc, char *argv[])
     err << (options.english ? "rows" : "行数") << "\t" << summary.rows << "\n";
     for (const auto &[word, count] : summary.counts)
         err << word << "\t" << count << "\n";
+    for (const auto &[type, count] : summary.types)
+        err << type << "\t" << count << "\n";
     return 0;
 }
