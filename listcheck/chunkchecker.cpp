@@ -6,6 +6,7 @@
 
 #include <bit>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #if defined(__SSE2__)
@@ -59,11 +60,22 @@ std::string_view view(const uchar8 *b, const uchar8 *e)
 
 struct Words {
     std::string_view male, female, listSeparator, trimmed, normalised, checkShouldBe, undecodable, unterminated,
-        missingColumn;
+        missingColumn, spreadsheetLeft, spreadsheetLostBefore, spreadsheetLostAfter, checkOriginal;
 };
 
-constexpr Words kChinese = {
-    "男", "女", "；", "已去除首尾空白", "已转换全角字符", "校验码应为", "含无法解码的字节", "引号未闭合", "缺少号码列"};
+constexpr Words kChinese = {"男",
+                            "女",
+                            "；",
+                            "已去除首尾空白",
+                            "已转换全角字符",
+                            "校验码应为",
+                            "含无法解码的字节",
+                            "引号未闭合",
+                            "缺少号码列",
+                            "表格软件留下的数字为",
+                            "，末",
+                            "位已丢失",
+                            "，请核对原件"};
 constexpr Words kEnglish = {"male",
                             "female",
                             "; ",
@@ -72,7 +84,11 @@ constexpr Words kEnglish = {"male",
                             "check character should be ",
                             "undecodable bytes",
                             "unterminated quote",
-                            "missing column"};
+                            "missing column",
+                            "the spreadsheet left ",
+                            ", the last ",
+                            " digits lost",
+                            ", check the original"};
 
 struct RowFlags {
     bool undecodable = false;
@@ -158,8 +174,8 @@ private:
     b.put(delimiter);
     b.flushTo(out);
 
-    if (r.notes == identity::NoteNone && r.verdict != Verdict::BadCheck && !flags.undecodable && !flags.unterminated
-        && !flags.missingColumn)
+    if (r.notes == identity::NoteNone && r.verdict != Verdict::BadCheck && r.spreadsheetDigits == 0
+        && !flags.undecodable && !flags.unterminated && !flags.missingColumn)
         return;
     std::string note;
     const auto add = [&](std::string_view text) {
@@ -180,6 +196,16 @@ private:
     if (r.verdict == Verdict::BadCheck) {
         add(w.checkShouldBe);
         note += r.expectedCheck;
+    }
+    if (r.spreadsheetDigits > 0) {
+        add(w.spreadsheetLeft);
+        note.append(r.spreadsheetView());
+        if (r.spreadsheetLost > 0) {
+            note.append(w.spreadsheetLostBefore);
+            note.append(std::to_string(r.spreadsheetLost));
+            note.append(w.spreadsheetLostAfter);
+        }
+        note.append(w.checkOriginal);
     }
     appendField(out, note, delimiter);
 }
