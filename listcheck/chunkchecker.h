@@ -12,13 +12,14 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace listcheck {
 
 class RegionNames;
 
-enum class RowProblem : std::uint8_t { UnterminatedQuote, Undecodable, MissingColumn };
+enum class RowProblem : std::uint8_t { UnterminatedQuote, Undecodable, MissingColumn, LongRow };
 
 struct CheckContext {
     ListLayout layout;
@@ -55,6 +56,9 @@ void checkChunk(const char *data, std::size_t size, const CheckContext &context,
 // stands, quoted as one field for plain lines, then the appended column
 // names and the line end.
 QByteArray annotatedHeader(QByteArray row, const CheckContext &context);
+
+// The notes column of a row longer than the limit, in the run's language.
+std::string_view longRowNote(bool english);
 
 // Short text of a problem, in the run's language.
 QString describeProblem(RowProblem problem, bool english);

@@ -51,6 +51,7 @@ bool ListRun::outputEncoding(const RunOptions &options, Encoding *encoding, Summ
     *encoding = Encoding::Utf8;
     if (options.outputEncoding.isEmpty() || parseEncoding(options.outputEncoding, encoding))
         return true;
+    summary->badOption = true;
     summary->failure = {
         {}, 0, QStringLiteral("unknown encoding \"%1\"").arg(QString::fromLatin1(options.outputEncoding))};
     return false;
@@ -106,7 +107,8 @@ bool ListRun::readLayout(ChunkReader &reader, Encoding *inputEncoding)
     QByteArray sample = reader.buffered().toByteArray();
     int bomLength = 0;
     if (!m_options.inputEncoding.isEmpty()) {
-        if (!parseEncoding(m_options.inputEncoding, inputEncoding))
+        m_summary->badOption = !parseEncoding(m_options.inputEncoding, inputEncoding);
+        if (m_summary->badOption)
             return fail(
                 {{}, 0, QStringLiteral("unknown encoding \"%1\"").arg(QString::fromLatin1(m_options.inputEncoding))});
         if (*inputEncoding == Encoding::Utf8 && sample.startsWith(kBom))
@@ -118,7 +120,7 @@ bool ListRun::readLayout(ChunkReader &reader, Encoding *inputEncoding)
     if (!reader.atEnd()) {
         // Whole rows only (an open quote may still cut a row short: the
         // sample only guides the layout).
-        const qsizetype nl = sample.lastIndexOf('\n');
+        const qsizetype nl = std::max(sample.lastIndexOf('\n'), sample.lastIndexOf('\r'));
         if (nl >= 0)
             sample.truncate(nl + 1);
     }
@@ -128,8 +130,11 @@ bool ListRun::readLayout(ChunkReader &reader, Encoding *inputEncoding)
     m_context.layout.encoding = *inputEncoding;
     m_context.layout.bomLength = bomLength;
     QString layoutError;
-    if (!detectLayout(sample, m_options.column, &m_context.layout, &layoutError))
+    if (!detectLayout(sample, m_options.column, &m_context.layout, &layoutError)) {
+        m_summary->badOption = !m_options.column.isEmpty();
+        m_summary->noNumberColumn = m_options.column.isEmpty();
         return fail({reader.name(), 0, layoutError});
+    }
     reader.skip(static_cast<std::size_t>(bomLength));
     return true;
 }
@@ -203,7 +208,7 @@ bool ListRun::checkChunks(ChunkReader &reader, OutputSink *output, const ChunkWo
         } else {
             job = std::make_unique<ChunkJob>(work);
         }
-        if (!reader.next(&job->input, chunkTarget, delimiter)) {
+        if (!reader.next(&job->input, chunkTarget, delimiter, work.input, &job->kind, &job->quoteOpen)) {
             ok = fail(reader.failure());
             break;
         }
