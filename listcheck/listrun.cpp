@@ -212,8 +212,8 @@ bool ListRun::checkChunks(ChunkReader &reader, OutputSink *output, const ChunkWo
             ok = fail(reader.failure());
             break;
         }
-        if (job->input.size == 0)
-            break;
+        if (job->input.size == 0 && job->kind == ChunkKind::Rows)
+            break; // the end (the last part of a long row may be empty)
         pool.submit(job.get());
         inFlight.push_back(std::move(job));
         while (ok && inFlight.size() >= maxInFlight)

@@ -41,6 +41,10 @@ private slots:
     void brokenRows();
     void csvShapes_data();
     void csvShapes();
+    void badColumn_data();
+    void badColumn();
+    void outputFailures_data();
+    void outputFailures();
     void emptyFile();
     void standardStreams();
     void summaryCounts();
@@ -284,6 +288,57 @@ void TestQuvexaCheck::csvShapes()
         QCOMPARE(got, rows);
         QVERIFY2(noted, qPrintable(note));
     }
+}
+
+void TestQuvexaCheck::badColumn_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("0") << QStringLiteral("0") << QStringLiteral("--column 0: columns are counted from 1");
+    QTest::newRow("negative") << QStringLiteral("-1") << QStringLiteral("--column -1: columns are counted from 1");
+    QTest::newRow("past the columns") << QStringLiteral("5")
+                                      << QStringLiteral("--column 5: the list has only 2 columns");
+    QTest::newRow("unknown name") << QStringLiteral("电话")
+                                  << QStringLiteral("no column named \"电话\" in the first row");
+}
+
+void TestQuvexaCheck::badColumn()
+{
+    QFETCH(QString, column);
+    QFETCH(QString, message);
+    const QString in = writeInput(QStringLiteral("two-columns.csv"), "姓名,身份证号码\n张三,11010519491231002X\n");
+    const QString out = m_dir.filePath(QStringLiteral("bad-column-out.csv"));
+    const Result r =
+        run({in, QStringLiteral("--db"), m_db, QStringLiteral("-o"), out, QStringLiteral("--column=") + column});
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY2(r.err.contains(message), qPrintable(r.err));
+    QVERIFY(!QFile::exists(out));
+}
+
+void TestQuvexaCheck::outputFailures_data()
+{
+    QTest::addColumn<QString>("shell"); // how the program is run; %1 the program, %2 the input, %3 the database
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("full disk") << QStringLiteral("%1 %2 --db %3 -o /dev/full")
+                               << QStringLiteral(
+                                      "quvexa-check: /dev/full: the disk is full; the output was not written");
+    QTest::newRow("closed standard output")
+        << QStringLiteral("%1 %2 --db %3 >&-")
+        << QStringLiteral("quvexa-check: <stdout>: standard output is closed; nothing could be written");
+    QTest::newRow("missing folder") << QStringLiteral("%1 %2 --db %3 -o %2.missing/out.csv")
+                                    << QStringLiteral(".missing/out.csv: the folder does not exist");
+}
+
+void TestQuvexaCheck::outputFailures()
+{
+    QFETCH(QString, shell);
+    QFETCH(QString, message);
+    const QString in = writeInput(QStringLiteral("out-failure.csv"), "身份证号码\n11010519491231002X\n");
+    const Result r = testsupport::runProcess(
+        QStringLiteral("/bin/sh"), {QStringLiteral("-c"), shell.arg(QStringLiteral(QUVEXA_CHECK_BIN), in, m_db)});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains(message), qPrintable(r.err));
 }
 
 void TestQuvexaCheck::emptyFile()
