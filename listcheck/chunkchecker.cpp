@@ -83,9 +83,9 @@ constexpr Words kEnglish = {"male",
                             "unterminated quote",
                             "missing column",
                             "the spreadsheet left ",
-                            ", the last ",
+                            "; the last ",
                             " digits lost",
-                            ", check the original"};
+                            "; check the original"};
 
 struct RowFlags {
     bool undecodable = false;

@@ -122,8 +122,8 @@ void TestQuvexaCheck::annotated_data()
         << kBom
             + "11010519491231002X,11010519491231002X,valid,北京市,市辖区,朝阳区,1949-12-31,female,\n"
               ",,blank,,,,,,\n"
-              "1.10105E+17,,spreadsheet-damaged,,,,,,\"the spreadsheet left 110105000000000000, the last 12 digits "
-              "lost, check the original\"\n"
+              "1.10105E+17,,spreadsheet-damaged,,,,,,the spreadsheet left 110105000000000000; the last 12 digits "
+              "lost; check the original\n"
               "130101198001010022,130101198001010022,unknown-region,,,,1980-01-01,female,\n"
               "120101198001010012,120101198001010012,valid,天津市,市辖区,,1980-01-01,male,\n";
 
