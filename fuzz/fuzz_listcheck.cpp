@@ -41,12 +41,10 @@
 namespace {
 
 std::unique_ptr<listcheck::RegionNames> g_regions;
-// Beyond the space where the engine is known to agree with itself (see
-// README.md): lists in GB 18030 (QUVEXA_FUZZ_LIST_GB18030=1), and lists
-// past the quoted-field limit with long rows and long quoted fields
-// (QUVEXA_FUZZ_LIST_LONG=1).
-bool g_gb18030 = false;
-bool g_long = false;
+// The row limit every run of a list is given: small, so that lists a few
+// times as long (long rows, quoted fields that close near the limit or past
+// it, in UTF-8 and in GB 18030) stay quick to check.
+constexpr std::size_t kRowLimit = 2048;
 
 // Counties of the fixture; names with the delimiters, a quote and a line
 // end, so the prepared name columns are quoted.
@@ -120,7 +118,8 @@ std::string number(Bytes &in)
 std::string longQuoted(Bytes &in)
 {
     std::string s = "\"";
-    for (int n = 20000 + in.below(64) * 200; n > 0; --n)
+    // Around the limit in UTF-8 (3 bytes a character) and in GB 18030 (2).
+    for (int n = int(kRowLimit) / 3 + in.below(64) * 16; n > 0; --n)
         s += "中";
     if (in.below(2))
         s += "\n";
@@ -131,7 +130,7 @@ std::string longQuoted(Bytes &in)
 std::string field(Bytes &in, const Shape &shape)
 {
     const char d = shape.delimiter ? shape.delimiter : ',';
-    if (g_long && in.below(32) == 0)
+    if (in.below(32) == 0)
         return longQuoted(in);
     switch (in.below(16)) {
     case 0:
@@ -223,12 +222,14 @@ QByteArray makeList(Bytes &in, Shape *shape, int *numberColumn)
     shape->lineEnds = (h >> 2) % 3;
     shape->header = (h & 0x10) != 0;
     shape->bom = (h & 0x20) != 0;
-    shape->gb18030 = g_gb18030 && (h & 0x40) != 0;
+    shape->gb18030 = (h & 0x40) != 0;
     shape->columns = shape->delimiter ? 1 + in.below(4) : 1;
     *numberColumn = in.below(shape->columns);
 
-    // Under the quoted-field limit: no quote can look further than the list.
-    const std::size_t limit = g_long ? 3 * listcheck::kQuotedFieldLimit : listcheck::kQuotedFieldLimit - 1024;
+    // Up to three times the row limit the runs are given (kRowLimit): long
+    // rows, quoted fields that close past the limit and stray quotes that
+    // look that far are all reached.
+    const std::size_t limit = 3 * kRowLimit;
     std::string list;
     if (shape->bom)
         list += "\xEF\xBB\xBF";
@@ -241,11 +242,11 @@ QByteArray makeList(Bytes &in, Shape *shape, int *numberColumn)
                 list += shape->delimiter;
             list += field(in, *shape);
         }
-        const bool crlf = shape->lineEnds == 1 || (shape->lineEnds == 2 && in.below(2) == 0);
+        const int end = shape->lineEnds == 2 ? in.below(3) : shape->lineEnds;
         if (!in.empty() || in.below(2))
-            list += crlf ? "\r\n" : "\n";
-        if (g_long && in.below(64) == 0)
-            list += std::string(std::size_t(in.below(4)) * 20000, 'a'); // a long row
+            list += end == 1 ? "\r\n" : end == 2 ? "\r" : "\n";
+        if (in.below(32) == 0)
+            list += std::string(std::size_t(in.below(4)) * kRowLimit / 2, 'a'); // a long row
     }
     if (list.size() > limit)
         list.resize(limit);
@@ -298,12 +299,6 @@ void compare(const Outcome &whole, const Outcome &other, const char *run, const 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     region::clearLibmdbEnvironment();
-    const auto on = [](const char *name) {
-        const char *value = std::getenv(name);
-        return value && *value == '1';
-    };
-    g_gb18030 = on("QUVEXA_FUZZ_LIST_GB18030");
-    g_long = on("QUVEXA_FUZZ_LIST_LONG");
     const char *tmp = std::getenv("TMPDIR");
     const QString db = QStringLiteral("%1/quvexa-fuzz-list-%2.mdb")
                            .arg(QString::fromLocal8Bit(tmp && *tmp ? tmp : "/tmp"))
@@ -338,10 +333,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         options.column = QString::number(numberColumn + 1);
     if (o & 4)
         options.inputEncoding = shape.gb18030 ? "gb18030" : "utf-8";
-    // Bytes that are not UTF-8 would make the detection choose GB 18030.
-    const auto *bytes = reinterpret_cast<const unsigned char *>(list.constData());
-    if (!g_gb18030 && !listcheck::validUtf8(bytes, bytes + list.size()))
-        options.inputEncoding = "utf-8";
     if (o & 8)
         options.outputEncoding = "gb18030";
 
@@ -349,6 +340,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     static constexpr std::array<std::size_t, 4> kSamples = {16, 100, 1000, 64 * 1024};
     listcheck::CheckTuning whole;
     whole.read.sample = kSamples[sizes & 3];
+    whole.read.rowLimit = kRowLimit;
     whole.run.chunkTarget = std::size_t(list.size()) + 1;
     options.jobs = 1;
     const Outcome reference = check(list, options, whole);

@@ -29,29 +29,45 @@ using core::trailingBlank;
 
 // What a spreadsheet shows for a long number it stored as a number: one
 // digit, a decimal mark (a comma in some locales) and more digits, then the
-// exponent: "1.10105E+17", "1E+17".
-[[gnu::always_inline]] inline bool isScientific(const char *s, int n)
+// exponent of one to three digits: "1.10105E+17", "1E+17",
+// "8.10000197102089E+017" (LibreOffice's CSV export). When it is one, the
+// digits it still holds, padded with zeros to the exponent, go to r.number
+// (when they fit: an exponent of at most 17).
+[[gnu::always_inline]] inline bool isScientific(const char *s, int n, DeepResult &r)
 {
     int i = 0;
     if (n < 4 || s[0] < '1' || s[0] > '9')
         return false;
     ++i;
+    int fraction = i;
     if (s[i] == '.' || s[i] == ',') {
-        const int fraction = ++i;
+        fraction = ++i;
         while (i < n && isDigit(s[i]))
             ++i;
         if (i == fraction)
             return false;
     }
+    const int fractionEnd = i;
     if (i >= n || (s[i] != 'E' && s[i] != 'e'))
         return false;
     ++i;
     if (i < n && s[i] == '+')
         ++i;
-    const int exponent = i;
+    const int exponentStart = i;
+    int exponent = 0;
     while (i < n && isDigit(s[i]))
-        ++i;
-    return i == n && i - exponent >= 1 && i - exponent <= 2;
+        exponent = exponent * 10 + (s[i++] - '0');
+    if (i != n || i - exponentStart < 1 || i - exponentStart > 3)
+        return false;
+    const int significant = 1 + fractionEnd - fraction;
+    if (exponent < core::kLength && significant <= exponent + 1) {
+        r.number[0] = s[0];
+        for (int k = 1; k <= exponent; ++k)
+            r.number[k] = k < significant ? s[fraction + k - 1] : '0';
+        r.spreadsheetDigits = static_cast<std::uint8_t>(exponent + 1);
+        r.spreadsheetLost = static_cast<std::uint8_t>(exponent + 1 - significant);
+    }
+    return true;
 }
 
 #if defined(__SSE2__)
@@ -215,7 +231,7 @@ template <SumPath P> DeepResult deepCheckAlong(std::string_view utf8, std::uint3
         r.verdict = Verdict::Blank;
         return r;
     }
-    if (length <= kKeptCharacters && isScientific(text, static_cast<int>(length))) {
+    if (length <= kKeptCharacters && isScientific(text, static_cast<int>(length), r)) {
         r.verdict = Verdict::SpreadsheetDamaged;
         return r;
     }

@@ -62,7 +62,14 @@ struct DeepResult {
     std::uint32_t birthDate = 0;
     // For BadCheck: the check character the first 17 digits call for.
     char expectedCheck = 0;
+    // For SpreadsheetDamaged: the digits the spreadsheet's form still gives
+    // ("8.10000197102089E+017": "810000197102089000") are the first
+    // spreadsheetDigits of number, the last spreadsheetLost of them zeros
+    // standing for digits it dropped. 0 when they would not fit.
+    std::uint8_t spreadsheetDigits = 0;
+    std::uint8_t spreadsheetLost = 0;
 
+    std::string_view spreadsheetView() const { return {number, spreadsheetDigits}; }
     std::string_view numberView() const { return {number, hasNumber ? 18u : 0u}; }
     // Positions 1-6 of number as an integer.
     std::uint32_t countyCode() const { return core::countyKey(number); }

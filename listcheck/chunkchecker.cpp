@@ -6,6 +6,7 @@
 
 #include <bit>
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #if defined(__SSE2__)
@@ -45,21 +46,18 @@ enum ByteClass : std::uint8_t { kPlain = 0, kDelimiter = 1, kNewline = 2, kHigh 
 constexpr std::uint64_t kOnes = 0x0101010101010101ull;
 constexpr std::uint64_t kHighBits = 0x8080808080808080ull;
 constexpr std::uint64_t kNewlines = kOnes * '\n';
+constexpr std::uint64_t kReturns = kOnes * '\r';
 
 // High bit set in each byte of v that is zero; exact for the lowest such
 // byte, which is the only one looked at.
 constexpr std::uint64_t zeroBytes(std::uint64_t v) { return (v - kOnes) & ~v & kHighBits; }
 
+const char *chars(const uchar8 *p) { return reinterpret_cast<const char *>(p); }
+const uchar8 *bytes(const char *p) { return reinterpret_cast<const uchar8 *>(p); }
+
 qint64 countLineEnds(const uchar8 *p, const uchar8 *end)
 {
-    qint64 n = 0;
-    const char *s = reinterpret_cast<const char *>(p);
-    const char *e = reinterpret_cast<const char *>(end);
-    while ((s = findByte(s, e, '\n')) != nullptr) {
-        ++n;
-        ++s;
-    }
-    return n;
+    return static_cast<qint64>(listcheck::countLineEnds(chars(p), chars(end)));
 }
 
 std::string_view view(const uchar8 *b, const uchar8 *e)
@@ -69,11 +67,22 @@ std::string_view view(const uchar8 *b, const uchar8 *e)
 
 struct Words {
     std::string_view male, female, listSeparator, trimmed, normalised, checkShouldBe, undecodable, unterminated,
-        missingColumn;
+        missingColumn, spreadsheetLeft, spreadsheetLostBefore, spreadsheetLostAfter, checkOriginal;
 };
 
-constexpr Words kChinese = {
-    "男", "女", "；", "已去除首尾空白", "已转换全角字符", "校验码应为", "含无法解码的字节", "引号未闭合", "缺少号码列"};
+constexpr Words kChinese = {"男",
+                            "女",
+                            "；",
+                            "已去除首尾空白",
+                            "已转换全角字符",
+                            "校验码应为",
+                            "含无法解码的字节",
+                            "引号未闭合",
+                            "缺少号码列",
+                            "表格软件留下的数字为",
+                            "，末",
+                            "位已丢失",
+                            "，请核对原件"};
 constexpr Words kEnglish = {"male",
                             "female",
                             "; ",
@@ -82,7 +91,11 @@ constexpr Words kEnglish = {"male",
                             "check character should be ",
                             "undecodable bytes",
                             "unterminated quote",
-                            "missing column"};
+                            "missing column",
+                            "the spreadsheet left ",
+                            "; the last ",
+                            " digits lost",
+                            "; check the original"};
 
 struct RowFlags {
     bool undecodable = false;
@@ -231,8 +244,8 @@ void appendDocumentRegion(std::string &out, const DocumentResult &d, const Check
     const std::uint8_t notes = d ? d->notes : r.notes;
     const bool badCheck =
         d ? d->added == identity::DocVerdict::None && d->verdict == Verdict::BadCheck : r.verdict == Verdict::BadCheck;
-    if (!d && notes == identity::NoteNone && !badCheck && !flags.undecodable && !flags.unterminated
-        && !flags.missingColumn) {
+    if (!d && notes == identity::NoteNone && !badCheck && r.spreadsheetDigits == 0 && !flags.undecodable
+        && !flags.unterminated && !flags.missingColumn) {
         b.put(delimiter);
         b.put(identity::docTypeWord(type, cx.english));
         b.flushTo(out);
@@ -264,6 +277,16 @@ void appendDocumentRegion(std::string &out, const DocumentResult &d, const Check
         if (!document.empty())
             add(document);
     }
+    if (r.spreadsheetDigits > 0) {
+        add(w.spreadsheetLeft);
+        note.append(r.spreadsheetView());
+        if (r.spreadsheetLost > 0) {
+            note.append(w.spreadsheetLostBefore);
+            note.append(std::to_string(r.spreadsheetLost));
+            note.append(w.spreadsheetLostAfter);
+        }
+        note.append(w.checkOriginal);
+    }
     appendField(out, note, delimiter);
     out += delimiter;
     appendField(out, identity::docTypeWord(type, cx.english), delimiter);
@@ -285,6 +308,41 @@ void appendDocumentRegion(std::string &out, const DocumentResult &d, const Check
         appendDocumentColumns(out, r, *d, flags, cx, delimiter);
 }
 
+// A row that cannot be written as it stands: bytes that are not UTF-8
+// become U+FFFD, and a stray quote (at offset stray, or -1) starts a field
+// quoted to the end of the row, so that any CSV reader reads the output with
+// one record per row and the row's text in it.
+void appendBrokenRow(std::string &out, std::string_view row, std::ptrdiff_t stray, bool undecodable, char delimiter,
+                     char outDelimiter)
+{
+    std::string text;
+    if (undecodable) {
+        appendValidUtf8(text, row);
+        if (stray >= 0) {
+            std::string before;
+            appendValidUtf8(before, row.substr(0, static_cast<std::size_t>(stray)));
+            stray = static_cast<std::ptrdiff_t>(before.size());
+        }
+        row = text;
+    }
+    if (!delimiter) {
+        appendField(out, row, outDelimiter);
+        return;
+    }
+    if (stray < 0) {
+        out.append(row);
+        return;
+    }
+    out.append(row.substr(0, static_cast<std::size_t>(stray)));
+    out += '"';
+    for (char c : row.substr(static_cast<std::size_t>(stray))) {
+        if (c == '"')
+            out += '"';
+        out += c;
+    }
+    out += '"';
+}
+
 // The rows of a chunk. kWide: the sixteen-byte field scan where SSE2 is
 // built (elsewhere both forms are the eight-byte scan). One form is chosen
 // per chunk, so the row loop carries no test of its own.
@@ -302,11 +360,13 @@ void checkRows(const char *data, std::size_t size, const CheckContext &cx, Chunk
     // Without a delimiter, the newline stands in for it.
     const __m128i delimiterBytes = _mm_set1_epi8(delimiter ? delimiter : '\n');
     const __m128i newlineBytes = _mm_set1_epi8('\n');
+    const __m128i returnBytes = _mm_set1_epi8('\r');
 #endif
     std::array<std::uint8_t, 256> classes{};
     for (std::size_t b = 0x80; b < 0x100; ++b)
         classes[b] = kHigh;
     classes['\n'] = kNewline;
+    classes['\r'] = kNewline;
     if (delimiter)
         classes[static_cast<uchar8>(delimiter)] = kDelimiter;
 
@@ -324,35 +384,34 @@ void checkRows(const char *data, std::size_t size, const CheckContext &cx, Chunk
         int field = 0;
         std::string_view id;
         RowFlags flags;
+        const uchar8 *strayQuote = nullptr;
 
         for (;;) {
             const uchar8 *quoteBegin = nullptr;
             const uchar8 *quoteEnd = nullptr;
             if (delimiter && p < end && *p == '"') {
-                const auto *close = reinterpret_cast<const uchar8 *>(
-                    findClosingQuote(reinterpret_cast<const char *>(p + 1), reinterpret_cast<const char *>(end)));
-                if (!close) {
-                    // Unterminated: the row ends with this line.
+                const char *close = nullptr;
+                if (closeQuotedField(chars(p), chars(end), chars(end), true, delimiter, &close) != QuoteClose::Closed) {
+                    // A stray quote: the field is the rest of the line.
                     flags.unterminated = true;
-                    const auto *nl = reinterpret_cast<const uchar8 *>(
-                        findByte(reinterpret_cast<const char *>(p), reinterpret_cast<const char *>(end), '\n'));
-                    rowEnd = nl ? nl : end;
-                    next = nl ? nl + 1 : end;
-                    if (nl)
+                    strayQuote = p;
+                    const char *e = findLineEnd(chars(p), chars(end));
+                    rowEnd = e ? bytes(e) : end;
+                    next = e ? bytes(pastLineEnd(e, chars(end), true)) : end;
+                    if (e)
                         ++line;
-                    const uchar8 *fieldEnd = rowEnd > p + 1 && rowEnd[-1] == '\r' ? rowEnd - 1 : rowEnd;
                     if (field == column)
-                        id = view(p + 1, std::max(fieldEnd, p + 1));
+                        id = view(p + 1, rowEnd);
                     if (!validUtf8(p, rowEnd))
                         flags.undecodable = true;
                     break;
                 }
                 quoteBegin = p + 1;
-                quoteEnd = close;
+                quoteEnd = bytes(close);
                 line += countLineEnds(quoteBegin, quoteEnd);
                 if (!validUtf8(quoteBegin, quoteEnd))
                     flags.undecodable = true;
-                p = close + 1;
+                p = quoteEnd + 1;
             }
             const uchar8 *const s = p;
             while (p < end) {
@@ -362,7 +421,8 @@ void checkRows(const char *data, std::size_t size, const CheckContext &cx, Chunk
                 if (kWide && end - p >= 16) {
                     const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
                     const __m128i hit =
-                        _mm_or_si128(_mm_cmpeq_epi8(x, delimiterBytes), _mm_cmpeq_epi8(x, newlineBytes));
+                        _mm_or_si128(_mm_or_si128(_mm_cmpeq_epi8(x, delimiterBytes), _mm_cmpeq_epi8(x, newlineBytes)),
+                                     _mm_cmpeq_epi8(x, returnBytes));
                     const unsigned special = static_cast<unsigned>(_mm_movemask_epi8(_mm_or_si128(hit, x)));
                     if (special == 0) {
                         p += 16;
@@ -377,8 +437,8 @@ void checkRows(const char *data, std::size_t size, const CheckContext &cx, Chunk
                     if (!located && end - p >= 8) {
                         std::uint64_t w;
                         std::memcpy(&w, p, 8);
-                        const std::uint64_t special =
-                            zeroBytes(w ^ delimiters) | zeroBytes(w ^ kNewlines) | (w & kHighBits);
+                        const std::uint64_t special = zeroBytes(w ^ delimiters) | zeroBytes(w ^ kNewlines)
+                            | zeroBytes(w ^ kReturns) | (w & kHighBits);
                         if (special == 0) {
                             p += 8;
                             continue;
@@ -403,9 +463,9 @@ void checkRows(const char *data, std::size_t size, const CheckContext &cx, Chunk
                     break;
                 }
             }
-            const bool endsRow = p == end || *p == '\n';
+            const bool endsRow = p == end || *p == '\n' || *p == '\r';
             if (field == column) {
-                const uchar8 *fieldEnd = endsRow && p > s && p[-1] == '\r' ? p - 1 : p;
+                const uchar8 *fieldEnd = p;
                 if (!quoteBegin) {
                     id = view(s, fieldEnd);
                 } else {
@@ -431,13 +491,11 @@ void checkRows(const char *data, std::size_t size, const CheckContext &cx, Chunk
                 continue;
             }
             rowEnd = p;
-            next = p < end ? p + 1 : end;
+            next = p < end ? bytes(pastLineEnd(chars(p), chars(end), true)) : end;
             if (p < end)
                 ++line;
             break;
         }
-        if (rowEnd > rowStart && rowEnd[-1] == '\r' && next > rowEnd)
-            --rowEnd;
         if (field < column)
             flags.missingColumn = true;
 
@@ -452,7 +510,10 @@ void checkRows(const char *data, std::size_t size, const CheckContext &cx, Chunk
             result->problems.push_back({rowLine, RowProblem::MissingColumn});
 
         if (cx.write) {
-            if (delimiter)
+            if (flags.undecodable || strayQuote)
+                appendBrokenRow(out, view(rowStart, rowEnd), strayQuote ? strayQuote - rowStart : -1, flags.undecodable,
+                                delimiter, outDelimiter);
+            else if (delimiter)
                 out.append(view(rowStart, rowEnd));
             else
                 appendField(out, view(rowStart, rowEnd), outDelimiter);
@@ -501,6 +562,11 @@ QByteArray annotatedHeader(QByteArray row, const CheckContext &cx)
     return row;
 }
 
+std::string_view longRowNote(bool english)
+{
+    return english ? "row too long, written as it is, not checked" : "行过长，原样写出，未核验";
+}
+
 QString describeProblem(RowProblem problem, bool english)
 {
     switch (problem) {
@@ -511,6 +577,9 @@ QString describeProblem(RowProblem problem, bool english)
         return english ? QStringLiteral("undecodable bytes") : QStringLiteral("含无法解码的字节");
     case RowProblem::MissingColumn:
         return english ? QStringLiteral("missing column") : QStringLiteral("缺少号码所在的列");
+    case RowProblem::LongRow:
+        return english ? QStringLiteral("row longer than the limit of 16 MiB; written as it is, not checked")
+                       : QStringLiteral("该行超过 16 MiB 的长度上限，已原样写出，未核验");
     }
     return {};
 }

@@ -29,7 +29,7 @@ constexpr int kCountedVerdicts = identity::kVerdictCount + identity::kDocVerdict
 // The word of a counted verdict, by its place in ChunkResult::counts.
 std::string_view countedVerdictWord(int index, bool english);
 
-enum class RowProblem : std::uint8_t { UnterminatedQuote, Undecodable, MissingColumn };
+enum class RowProblem : std::uint8_t { UnterminatedQuote, Undecodable, MissingColumn, LongRow };
 
 struct CheckContext {
     ListLayout layout;
@@ -71,6 +71,9 @@ constexpr int kVerdictColumn = 1;
 // stands, quoted as one field for plain lines, then the appended column
 // names and the line end.
 QByteArray annotatedHeader(QByteArray row, const CheckContext &context);
+
+// The notes column of a row longer than the limit, in the run's language.
+std::string_view longRowNote(bool english);
 
 // Short text of a problem, in the run's language.
 QString describeProblem(RowProblem problem, bool english);

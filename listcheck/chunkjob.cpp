@@ -1,18 +1,23 @@
 #include "listcheck/chunkjob.h"
 
+#include "listcheck/csvfields.h"
+
 namespace listcheck {
 
 void ChunkJob::run()
 {
     result.reset();
+    if (kind != ChunkKind::Rows) {
+        passLongRow();
+        return;
+    }
     const CheckContext &context = *m_work.context;
     const char *data = input.data.get();
     std::size_t size = input.size;
-    m_undecodableLines.clear();
     if (m_work.input != Encoding::Utf8) {
-        const QByteArrayView raw(data, static_cast<qsizetype>(size));
-        findUndecodableGb18030(raw, &m_undecodableLines);
-        const QByteArray utf8 = toUtf8(raw, m_work.input);
+        // Undecodable bytes come through as bytes that are not UTF-8, so
+        // the checker notes them on their rows as it does for UTF-8 input.
+        const QByteArray utf8 = toUtf8(QByteArrayView(data, static_cast<qsizetype>(size)), m_work.input);
         m_converted.assign(utf8.constData(), static_cast<std::size_t>(utf8.size()));
         data = m_converted.data();
         size = m_converted.size();
@@ -23,21 +28,61 @@ void ChunkJob::run()
             fromUtf8(QByteArrayView(result.out.data(), static_cast<qsizetype>(result.out.size())), m_work.output);
         result.out.assign(out.constData(), static_cast<std::size_t>(out.size()));
     }
+}
 
-    // The decoder's problems come from the raw bytes; on a line that has
-    // both, they come first.
-    if (m_undecodableLines.empty())
-        return;
-    m_merged.clear();
-    std::size_t u = 0;
-    for (const ChunkResult::Problem &problem : result.problems) {
-        while (u < m_undecodableLines.size() && m_undecodableLines[u] <= problem.line)
-            m_merged.push_back({m_undecodableLines[u++], RowProblem::Undecodable});
-        m_merged.push_back(problem);
+void ChunkJob::passLongRow()
+{
+    const CheckContext &context = *m_work.context;
+    const bool first = kind == ChunkKind::LongRowStart || kind == ChunkKind::LongRowWhole;
+    const bool last = kind == ChunkKind::LongRowEnd || kind == ChunkKind::LongRowWhole;
+    const char *data = input.data.get();
+    std::size_t content = input.size;
+    if (last && content > 0 && data[content - 1] == '\n')
+        --content;
+    if (last && content > 0 && data[content - 1] == '\r')
+        --content;
+    result.lines = static_cast<qint64>(countLineEnds(data, data + content)) + (content < input.size ? 1 : 0);
+    if (first) {
+        result.rows = 1;
+        result.problems.push_back({1, RowProblem::LongRow});
     }
-    while (u < m_undecodableLines.size())
-        m_merged.push_back({m_undecodableLines[u++], RowProblem::Undecodable});
-    std::swap(m_merged, result.problems);
+    if (!context.write)
+        return;
+    std::string_view text(data, content);
+    if (m_work.input != Encoding::Utf8) {
+        const QByteArray utf8 = toUtf8(QByteArrayView(data, static_cast<qsizetype>(content)), m_work.input);
+        m_converted.assign(utf8.constData(), static_cast<std::size_t>(utf8.size()));
+        text = m_converted;
+    }
+    const char delimiter = context.layout.delimiter;
+    std::string &out = result.out;
+    m_scratch.clear();
+    appendValidUtf8(m_scratch, text);
+    if (delimiter) {
+        out = m_scratch;
+    } else {
+        // Plain lines: the row is one field, quoted across its parts.
+        if (first)
+            out += '"';
+        for (char c : m_scratch) {
+            if (c == '"')
+                out += '"';
+            out += c;
+        }
+    }
+    if (last) {
+        if (!delimiter || quoteOpen)
+            out += '"';
+        const char outDelimiter = delimiter ? delimiter : ',';
+        out.append(8, outDelimiter);
+        appendField(out, longRowNote(context.english), outDelimiter);
+        out.append(context.layout.lineEnd.constData(), static_cast<std::size_t>(context.layout.lineEnd.size()));
+    }
+    if (m_work.output != Encoding::Utf8) {
+        const QByteArray converted =
+            fromUtf8(QByteArrayView(out.data(), static_cast<qsizetype>(out.size())), m_work.output);
+        out.assign(converted.constData(), static_cast<std::size_t>(converted.size()));
+    }
 }
 
 } // namespace listcheck

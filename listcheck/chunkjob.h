@@ -26,15 +26,19 @@ public:
 
     void run() override;
 
-    Bytes input;        // whole rows, in the input's encoding
-    ChunkResult result; // out in the output's encoding; problems in line order
+    Bytes input; // whole rows (or a part of a long row), in the input's encoding
+    ChunkKind kind = ChunkKind::Rows;
+    bool quoteOpen = false; // ChunkReader::next's
+    ChunkResult result;     // out in the output's encoding; problems in line order
 
 private:
+    // A part of a row longer than the limit: written as it is, the row
+    // counted and reported once.
+    void passLongRow();
+
     const ChunkWork &m_work;
     std::string m_converted; // the input in UTF-8, for GB 18030 input
     std::string m_scratch;
-    std::vector<qint64> m_undecodableLines;
-    std::vector<ChunkResult::Problem> m_merged;
 };
 
 } // namespace listcheck

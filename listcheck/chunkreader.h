@@ -6,6 +6,8 @@
 // own buffer behind for what follows the cut, so nothing is allocated once
 // the chunks in flight have their buffers.
 
+#include "listcheck/csvfields.h"
+#include "listcheck/encoding.h"
 #include "listcheck/problem.h"
 
 #include <QByteArray>
@@ -36,6 +38,18 @@ struct ReadSizes {
     std::size_t sample = 64 * 1024;
     // Read past the chunk target at first: enough for the row the cut falls in.
     std::size_t rowSlack = 4096;
+    // The longest row (kRowLimit); a longer one is passed through in pieces
+    // of about this size.
+    std::size_t rowLimit = kRowLimit;
+};
+
+// What a chunk holds.
+enum class ChunkKind : unsigned char {
+    Rows,         // whole rows
+    LongRowStart, // the first part of a row longer than the row limit
+    LongRowPiece, // a part in its middle
+    LongRowEnd,   // its last part, with its line end
+    LongRowWhole, // first and last at once
 };
 
 class ChunkReader {
@@ -58,18 +72,21 @@ public:
     // taken from an empty input.
     bool takeRow(char delimiter, QByteArray *row, qint64 *lines);
     // Moves the next chunk, about target bytes of whole rows, into *chunk;
-    // chunk->size is 0 at the end of the input. A row that has not ended
-    // after kMaxChunk bytes is cut there.
-    bool next(Bytes *chunk, std::size_t target, char delimiter);
+    // chunk->size is 0 at the end of the input. A row longer than the row
+    // limit comes alone, in pieces cut at character boundaries of encoding;
+    // *kind says which. *quoteOpen: for the last piece of a long row,
+    // whether a CSV reader would still be inside a quoted field at its end.
+    bool next(Bytes *chunk, std::size_t target, char delimiter, Encoding encoding, ChunkKind *kind, bool *quoteOpen);
 
     // Why the last call returned false.
     const Problem &failure() const { return m_failure; }
 
-    static constexpr std::size_t kMaxChunk = 16 << 20;
-
 private:
     // Reads until the buffer holds at least want bytes or the input ends.
     bool fill(std::size_t want);
+    // Moves the first cut bytes of the buffer into *chunk.
+    void cutInto(Bytes *chunk, std::size_t cut, std::size_t keep);
+    bool nextLongRowPiece(Bytes *chunk, char delimiter, Encoding encoding, ChunkKind *kind, bool *quoteOpen);
 
     QIODevice &m_in;
     const QString m_name;
@@ -78,6 +95,12 @@ private:
     bool m_eof = false;
     qint64 m_bytesRead = 0;
     Problem m_failure;
+    // Inside a long row: how a CSV reader's quote state stands after what
+    // was passed on (0 field start, 1 unquoted, 2 quoted, 3 a quote in a
+    // quoted field).
+    bool m_inLongRow = false;
+    bool m_longRowStart = false;
+    int m_longRowQuote = 0;
 };
 
 } // namespace listcheck

@@ -16,9 +16,22 @@ int utf8Length(unsigned char lead)
     return lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
 }
 
-// Length of the GB 18030 sequence whose lead byte (>= 0x80) is at p: 2 or
-// 4 when it is valid, 0 when it is not, -1 when end cuts it off before it
-// can be judged.
+const unsigned char *bytes(QByteArrayView text) { return reinterpret_cast<const unsigned char *>(text.data()); }
+
+} // namespace
+
+bool parseEncoding(QByteArrayView name, Encoding *encoding)
+{
+    const QByteArray lower = name.toByteArray().toLower();
+    for (const EncodingName &known : kEncodingNames) {
+        if (lower == known.name) {
+            *encoding = known.encoding;
+            return true;
+        }
+    }
+    return false;
+}
+
 int gb18030Sequence(const unsigned char *p, const unsigned char *end)
 {
     const unsigned char c = *p;
@@ -38,20 +51,26 @@ int gb18030Sequence(const unsigned char *p, const unsigned char *end)
     return 4;
 }
 
-const unsigned char *bytes(QByteArrayView text) { return reinterpret_cast<const unsigned char *>(text.data()); }
-
-} // namespace
-
-bool parseEncoding(QByteArrayView name, Encoding *encoding)
+void appendValidUtf8(std::string &out, std::string_view text)
 {
-    const QByteArray lower = name.toByteArray().toLower();
-    for (const EncodingName &known : kEncodingNames) {
-        if (lower == known.name) {
-            *encoding = known.encoding;
-            return true;
+    const auto *p = reinterpret_cast<const unsigned char *>(text.data());
+    const unsigned char *const end = p + text.size();
+    while (p < end) {
+        const unsigned char *run = p;
+        while (p < end && *p < 0x80)
+            ++p;
+        out.append(reinterpret_cast<const char *>(run), static_cast<std::size_t>(p - run));
+        if (p == end)
+            break;
+        const int n = utf8Sequence(p, end);
+        if (n == 0) {
+            out.append("\xEF\xBF\xBD");
+            ++p;
+        } else {
+            out.append(reinterpret_cast<const char *>(p), static_cast<std::size_t>(n));
+            p += n;
         }
     }
-    return false;
 }
 
 int utf8Sequence(const unsigned char *p, const unsigned char *end)
@@ -157,9 +176,33 @@ QByteArray toUtf8(QByteArrayView text, Encoding encoding)
 {
     if (encoding == Encoding::Utf8)
         return text.toByteArray();
-    QStringDecoder decoder(kGb18030);
-    const QString decoded = decoder(text);
-    return decoded.toUtf8();
+    if (validGb18030Prefix(text, true))
+        return QString(QStringDecoder(kGb18030)(text)).toUtf8();
+    QByteArray out;
+    out.reserve(text.size() * 3 / 2);
+    const unsigned char *const begin = bytes(text);
+    const unsigned char *const end = begin + text.size();
+    const unsigned char *run = begin;
+    const auto flush = [&](const unsigned char *upTo) {
+        if (upTo > run)
+            out += QString(QStringDecoder(kGb18030)(QByteArrayView(run, upTo - run))).toUtf8();
+    };
+    for (const unsigned char *p = begin; p < end;) {
+        if (*p < 0x80) {
+            ++p;
+            continue;
+        }
+        const int len = gb18030Sequence(p, end);
+        if (len > 0) {
+            p += len;
+            continue;
+        }
+        flush(p);
+        out += '\xFF';
+        run = ++p;
+    }
+    flush(end);
+    return out;
 }
 
 QByteArray fromUtf8(QByteArrayView utf8, Encoding encoding)

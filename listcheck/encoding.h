@@ -8,6 +8,8 @@
 
 #include <array>
 #include <cstddef>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace listcheck {
@@ -38,6 +40,14 @@ bool parseEncoding(QByteArrayView name, Encoding *encoding);
 // its loop stays tighter without it.
 int utf8Sequence(const unsigned char *p, const unsigned char *end);
 
+// Length of the GB 18030 sequence whose lead byte (>= 0x80) is at p: 2 or
+// 4 when it is valid, 0 when it is not, -1 when end cuts it off first.
+int gb18030Sequence(const unsigned char *p, const unsigned char *end);
+
+// Appends text with each byte that is not part of a UTF-8 sequence
+// replaced by U+FFFD.
+void appendValidUtf8(std::string &out, std::string_view text);
+
 // Whether [p, end) is valid UTF-8 throughout.
 bool validUtf8(const unsigned char *p, const unsigned char *end);
 
@@ -53,8 +63,12 @@ bool validGb18030Prefix(QByteArrayView text, bool whole);
 // order, each once, appended to *lines.
 void findUndecodableGb18030(QByteArrayView text, std::vector<qint64> *lines);
 
-// text converted to UTF-8 from encoding (UTF-8 is returned as it is). A
-// sequence that does not decode becomes U+FFFD.
+// text converted to UTF-8 from encoding (UTF-8 is returned as it is). Each
+// byte of a GB 18030 sequence that does not decode becomes the byte 0xFF,
+// which is not UTF-8: the checker then reads it as UTF-8 input's own
+// undecodable bytes (and writes U+FFFD). ASCII bytes are never taken into
+// a bad sequence, so the rows, quotes and line ends are where the raw
+// bytes have them.
 QByteArray toUtf8(QByteArrayView text, Encoding encoding);
 // UTF-8 text converted to encoding (UTF-8 is returned as it is).
 QByteArray fromUtf8(QByteArrayView utf8, Encoding encoding);

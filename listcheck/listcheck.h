@@ -59,6 +59,12 @@ struct Summary {
     QList<Problem> problems;
     // Why the run failed; empty when it succeeded.
     Problem failure;
+    // The failure lies in an option's value (--column, an encoding name):
+    // the command line's usage error.
+    bool badOption = false;
+    // The failure is that no column holds numbers: the command line may
+    // add how to name one.
+    bool noNumberColumn = false;
 };
 
 // Checks input ("-" = stdin; a workbook is told by its content) into output ("-" = stdout; ignored when

@@ -24,37 +24,30 @@ QList<Row> splitRows(const QByteArray &sample, char delimiter, int maxRows)
     const char *const end = p + sample.size();
     while (p < end && rows.size() < maxRows) {
         Row row;
-        const char *rowStart = p;
         for (;;) {
             QByteArray field;
-            if (delimiter && p < end && *p == '"' && opensField(p, rowStart, delimiter)) {
-                const char *close = findClosingQuote(p + 1, end);
-                if (!close) {
-                    const char *nl = findByte(p, end, '\n');
-                    field = QByteArray(p + 1, (nl ? nl : end) - (p + 1));
-                    if (field.endsWith('\r'))
-                        field.chop(1);
-                    row.append(field);
-                    p = nl ? nl + 1 : end;
+            const char *close = nullptr;
+            if (delimiter && p < end && *p == '"') {
+                if (closeQuotedField(p, end, end, true, delimiter, &close) != QuoteClose::Closed) {
+                    const char *e = findLineEnd(p, end);
+                    row.append(QByteArray(p + 1, (e ? e : end) - (p + 1)));
+                    p = e ? pastLineEnd(e, end, true) : end;
                     break;
                 }
                 field = QByteArray(p + 1, close - (p + 1)).replace("\"\"", "\"");
                 p = close + 1;
             }
             const char *s = p;
-            while (p < end && *p != '\n' && (delimiter == 0 || *p != delimiter))
+            while (p < end && !isLineEndByte(*p) && (delimiter == 0 || *p != delimiter))
                 ++p;
             field += QByteArray(s, p - s);
-            if (p < end && *p == delimiter && delimiter) {
-                row.append(field);
+            row.append(field);
+            if (p < end && delimiter && *p == delimiter) {
                 ++p;
                 continue;
             }
-            if (field.endsWith('\r'))
-                field.chop(1);
-            row.append(field);
             if (p < end)
-                ++p;
+                p = pastLineEnd(p, end, true);
             break;
         }
         rows.append(row);
@@ -92,11 +85,46 @@ Encoding detectEncoding(const QByteArray &sample, bool wholeInput, int *bomLengt
         *bomLength = 3;
         return Encoding::Utf8;
     }
-    if (validUtf8Prefix(sample, wholeInput))
+    // The whole sample decides, not its first bad byte: the encoding that
+    // leaves fewer bytes undecoded, UTF-8 when both do equally well.
+    const auto *p = reinterpret_cast<const unsigned char *>(sample.constData());
+    const unsigned char *const end = p + sample.size();
+    const auto undecoded = [&](auto sequence) {
+        qsizetype bad = 0;
+        for (const unsigned char *q = p; q < end;) {
+            if (*q < 0x80) {
+                ++q;
+                continue;
+            }
+            const int n = sequence(q, end);
+            if (n > 0) {
+                q += n;
+            } else if (n < 0 && !wholeInput) {
+                break; // cut off by the end of the sample
+            } else {
+                ++bad;
+                ++q;
+            }
+        }
+        return bad;
+    };
+    const qsizetype badUtf8 = undecoded([](const unsigned char *q, const unsigned char *e) {
+        const int n = utf8Sequence(q, e);
+        // A lead byte whose sequence the end of the sample cuts off.
+        const int want = *q >= 0xF0 ? 4 : *q >= 0xE0 ? 3 : *q >= 0xC2 ? 2 : 0;
+        if (n == 0 && want > 0 && e - q < want) {
+            bool prefix = true;
+            for (const unsigned char *c = q + 1; c < e; ++c)
+                prefix = prefix && (*c & 0xC0) == 0x80;
+            if (prefix)
+                return -1;
+        }
+        return n;
+    });
+    if (badUtf8 == 0)
         return Encoding::Utf8;
-    if (validGb18030Prefix(sample, wholeInput))
-        return Encoding::Gb18030;
-    return Encoding::Utf8;
+    const qsizetype badGb = undecoded(gb18030Sequence);
+    return badGb < badUtf8 ? Encoding::Gb18030 : Encoding::Utf8;
 }
 
 bool isNumberHeader(QByteArrayView field)
@@ -140,8 +168,11 @@ bool isNumberHeader(QByteArrayView field)
 bool detectLayout(const QByteArray &utf8Sample, const QString &column, ListLayout *layout, QString *error,
                   int knownDelimiter)
 {
-    const qsizetype firstNl = utf8Sample.indexOf('\n');
-    layout->lineEnd = (firstNl > 0 && utf8Sample.at(firstNl - 1) == '\r') || firstNl < 0 ? "\r\n" : "\n";
+    // LF as the input has it; CR LF for CR LF, and for the CR alone of
+    // classic Mac files, which today's programs read as CR LF but not all
+    // read alone.
+    const char *firstEnd = findLineEnd(utf8Sample.constData(), utf8Sample.constData() + utf8Sample.size());
+    layout->lineEnd = firstEnd && *firstEnd == '\n' ? "\n" : "\r\n";
 
     // The delimiter that splits the first row into the most fields and the
     // most of the other rows into the same number of fields.
@@ -187,6 +218,12 @@ bool detectLayout(const QByteArray &utf8Sample, const QString &column, ListLayou
         if (isNumber) {
             if (n < 1) {
                 *error = QStringLiteral("--column %1: columns are counted from 1").arg(column);
+                return false;
+            }
+            if (n > first.size()) {
+                *error = first.size() == 1
+                    ? QStringLiteral("--column %1: the list has only 1 column").arg(column)
+                    : QStringLiteral("--column %1: the list has only %2 columns").arg(column).arg(first.size());
                 return false;
             }
             layout->column = n - 1;
@@ -235,7 +272,7 @@ bool detectLayout(const QByteArray &utf8Sample, const QString &column, ListLayou
     if (best < 0) {
         if (columns == 1)
             return true;
-        *error = QStringLiteral("no column holds identity numbers; name it with --column");
+        *error = QStringLiteral("no column holds identity numbers");
         return false;
     }
     layout->column = best;

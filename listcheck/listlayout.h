@@ -21,15 +21,17 @@ struct ListLayout {
 };
 
 // The encoding of a sample from the start of the input: UTF-8 with a BOM,
-// else UTF-8 when the sample is valid UTF-8, else GB 18030 when it is valid
-// GB 18030, else UTF-8 (the bad rows are reported one by one).
+// else the one of UTF-8 and GB 18030 that leaves fewer of the sample's
+// bytes undecoded, UTF-8 on a tie (the bad rows are reported one by one).
 Encoding detectEncoding(const QByteArray &sample, bool wholeInput, int *bomLength);
 
 // Delimiter, header and column from a sample (UTF-8, BOM removed, ending at
 // a row boundary unless it is the whole input). column is the --column
 // value (a header name or a 1-based number), or empty. False with *error
-// when the column cannot be found. knownDelimiter, when 0 or more, is the
-// delimiter (the text a workbook's sheet is read as is always CSV).
+// when the column cannot be found: a number outside the first row's
+// columns or a name not in it, or (without column) no column of numbers.
+// knownDelimiter, when 0 or more, is the delimiter (the text a workbook's
+// sheet is read as is always CSV).
 bool detectLayout(const QByteArray &utf8Sample, const QString &column, ListLayout *layout, QString *error,
                   int knownDelimiter = -1);
 

@@ -52,6 +52,7 @@ bool ListRun::outputEncoding(const RunOptions &options, Encoding *encoding, Summ
     *encoding = Encoding::Utf8;
     if (options.outputEncoding.isEmpty() || parseEncoding(options.outputEncoding, encoding))
         return true;
+    summary->badOption = true;
     summary->failure = {
         {}, 0, QStringLiteral("unknown encoding \"%1\"").arg(QString::fromLatin1(options.outputEncoding))};
     return false;
@@ -117,7 +118,8 @@ bool ListRun::readLayout(ChunkReader &reader, Encoding *inputEncoding)
     }
     int bomLength = 0;
     if (!m_options.inputEncoding.isEmpty()) {
-        if (!parseEncoding(m_options.inputEncoding, inputEncoding))
+        m_summary->badOption = !parseEncoding(m_options.inputEncoding, inputEncoding);
+        if (m_summary->badOption)
             return fail(
                 {{}, 0, QStringLiteral("unknown encoding \"%1\"").arg(QString::fromLatin1(m_options.inputEncoding))});
         if (*inputEncoding == Encoding::Utf8 && sample.startsWith(kBom))
@@ -129,7 +131,7 @@ bool ListRun::readLayout(ChunkReader &reader, Encoding *inputEncoding)
     if (!reader.atEnd()) {
         // Whole rows only (an open quote may still cut a row short: the
         // sample only guides the layout).
-        const qsizetype nl = sample.lastIndexOf('\n');
+        const qsizetype nl = std::max(sample.lastIndexOf('\n'), sample.lastIndexOf('\r'));
         if (nl >= 0)
             sample.truncate(nl + 1);
     }
@@ -139,8 +141,11 @@ bool ListRun::readLayout(ChunkReader &reader, Encoding *inputEncoding)
     m_context.layout.encoding = *inputEncoding;
     m_context.layout.bomLength = bomLength;
     QString layoutError;
-    if (!detectLayout(sample, m_options.column, &m_context.layout, &layoutError, m_tuning.delimiter))
+    if (!detectLayout(sample, m_options.column, &m_context.layout, &layoutError, m_tuning.delimiter)) {
+        m_summary->badOption = !m_options.column.isEmpty();
+        m_summary->noNumberColumn = m_options.column.isEmpty();
         return fail({reader.name(), 0, layoutError});
+    }
     reader.skip(static_cast<std::size_t>(bomLength));
     return true;
 }
@@ -214,12 +219,12 @@ bool ListRun::checkChunks(ChunkReader &reader, Output *output, const ChunkWork &
         } else {
             job = std::make_unique<ChunkJob>(work);
         }
-        if (!reader.next(&job->input, chunkTarget, delimiter)) {
+        if (!reader.next(&job->input, chunkTarget, delimiter, work.input, &job->kind, &job->quoteOpen)) {
             ok = fail(reader.failure());
             break;
         }
-        if (job->input.size == 0)
-            break;
+        if (job->input.size == 0 && job->kind == ChunkKind::Rows)
+            break; // the end (the last part of a long row may be empty)
         pool.submit(job.get());
         inFlight.push_back(std::move(job));
         while (ok && inFlight.size() >= maxInFlight)

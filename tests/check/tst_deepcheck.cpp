@@ -30,6 +30,8 @@ class TestDeepCheck : public QObject {
 private slots:
     void verdict_data();
     void verdict();
+    void spreadsheetDigits_data();
+    void spreadsheetDigits();
     void words();
     void qstringWrapper();
 };
@@ -139,6 +141,43 @@ void TestDeepCheck::verdict_data()
                                     << none;
     QTest::newRow("future before unknown region") << "999999202407010010" << Verdict::FutureDate << "999999202407010010"
                                                   << "2024-07-01" << none;
+}
+
+void TestDeepCheck::spreadsheetDigits_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("damaged");
+    QTest::addColumn<QString>("digits"); // what the spreadsheet's form still gives, empty for none
+    QTest::addColumn<int>("lost");
+
+    QTest::newRow("6 significant, E+17") << "1.10105E+17" << true << "110105000000000000" << 12;
+    QTest::newRow("15 significant, E+17") << "1.10105199001011E+17" << true << "110105199001011000" << 3;
+    QTest::newRow("LibreOffice: 3-digit exponent") << "8.10000197102089E+017" << true << "810000197102089000" << 3;
+    QTest::newRow("comma as decimal mark") << "1,10105199001011E+017" << true << "110105199001011000" << 3;
+    QTest::newRow("no fraction, no plus") << "1E17" << true << "100000000000000000" << 17;
+    QTest::newRow("15 digits kept whole") << "1.10105491231002E+14" << true << "110105491231002" << 0;
+    QTest::newRow("trimmed") << " 8.10000197102089E+017 " << true << "810000197102089000" << 3;
+    QTest::newRow("past 18 digits: no digits") << "1.1E+18" << true << "" << 0;
+    QTest::newRow("3-digit exponent, too large") << "1.1E+100" << true << "" << 0;
+    QTest::newRow("more digits than the exponent: no digits") << "1.2345E+2" << true << "" << 0;
+    QTest::newRow("4-digit exponent: not the form") << "1.1E+0017" << false << "" << 0;
+    QTest::newRow("negative exponent: not the form") << "1.1E-17" << false << "" << 0;
+}
+
+void TestDeepCheck::spreadsheetDigits()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, damaged);
+    QFETCH(QString, digits);
+    QFETCH(int, lost);
+
+    const QByteArray utf8 = text.toUtf8();
+    const identity::DeepResult r =
+        identity::deepCheck(std::string_view(utf8.constData(), std::size_t(utf8.size())), 20240630, nullptr);
+    QCOMPARE(r.verdict == Verdict::SpreadsheetDamaged, damaged);
+    QCOMPARE(QString::fromLatin1(r.spreadsheetView().data(), qsizetype(r.spreadsheetView().size())), digits);
+    QCOMPARE(int(r.spreadsheetLost), lost);
+    QVERIFY(!r.hasNumber);
 }
 
 void TestDeepCheck::verdict()

@@ -49,6 +49,12 @@ private slots:
     void documents_data();
     void documents();
     void brokenRows();
+    void csvShapes_data();
+    void csvShapes();
+    void badColumn_data();
+    void badColumn();
+    void outputFailures_data();
+    void outputFailures();
     void emptyFile();
     void standardStreams();
     void summaryCounts();
@@ -129,7 +135,8 @@ void TestQuvexaCheck::annotated_data()
         << kBom
             + "11010519491231002X,11010519491231002X,valid,北京市,市辖区,朝阳区,1949-12-31,female,,resident-id\n"
               ",,blank,,,,,,,unrecognised\n"
-              "1.10105E+17,,spreadsheet-damaged,,,,,,,unrecognised\n"
+              "1.10105E+17,,spreadsheet-damaged,,,,,,the spreadsheet left 110105000000000000; the last 12 digits "
+              "lost; check the original,unrecognised\n"
               "130101198001010022,130101198001010022,unknown-region,,,,1980-01-01,female,,resident-id\n"
               "120101198001010012,120101198001010012,valid,天津市,市辖区,,1980-01-01,male,,resident-id\n";
 
@@ -242,7 +249,9 @@ void TestQuvexaCheck::brokenRows()
 {
     // Line 3 opens a quote that never closes, line 4 holds a byte sequence
     // that is not UTF-8, line 5 lacks the number's column: all are reported,
-    // checked and kept, and the rows after them are read as usual.
+    // checked and kept, and the rows after them are read as usual. The
+    // stray quote's field is written quoted to the end of its row, the bad
+    // byte as U+FFFD, so the output is CSV in UTF-8 throughout.
     const QByteArray input = "备注,身份证号码\n"
                              "a,11010519491231002X\n"
                              "\"open,11010519491231002X\n"
@@ -253,9 +262,9 @@ void TestQuvexaCheck::brokenRows()
     const Result r = run({in, QStringLiteral("--db"), m_db});
     QCOMPARE(r.exitCode, 0);
     const QByteArray expected = kBom + "备注,身份证号码" + kHeaderZh + "\n" + "a,11010519491231002X" + kBeijingX + "\n"
-        + "\"open,11010519491231002X,,,空白,,,,,,缺少号码列；引号未闭合,未识别\n" + "b\xC3\x28,110105491231002"
-        + upgradedX("含无法解码的字节") + "\n" + "c,,,空白,,,,,,缺少号码列,未识别\n" + "d,11010519491231002X"
-        + kBeijingX + "\n";
+        + "\"\"\"open,11010519491231002X\",,,空白,,,,,,缺少号码列；引号未闭合,未识别\n"
+        + "b\xEF\xBF\xBD\x28,110105491231002" + upgradedX("含无法解码的字节") + "\n"
+        + "c,,,空白,,,,,,缺少号码列,未识别\n" + "d,11010519491231002X" + kBeijingX + "\n";
     QCOMPARE(r.out, expected);
     const QStringList lines = r.err.split(QLatin1Char('\n'));
     QCOMPARE(lines.mid(0, 4),
@@ -266,6 +275,151 @@ void TestQuvexaCheck::brokenRows()
     QCOMPARE(lines.mid(4, 4),
              QStringList({QStringLiteral("行数\t5"), QStringLiteral("有效\t2"), QStringLiteral("有效（15位已升级）\t1"),
                           QStringLiteral("空白\t2")}));
+}
+
+// What Python's csv module reads from a file: one line per record, its
+// fields joined by U+001F (a line feed in a field written as \\n).
+QStringList readByPython(const QString &path, const QString &encoding)
+{
+    const QString script = QStringLiteral("import csv,sys\n"
+                                          "csv.field_size_limit(1 << 30)\n"
+                                          "with open(sys.argv[1], newline='', encoding=sys.argv[2]) as f:\n"
+                                          "    for r in csv.reader(f):\n"
+                                          "        r = [x.replace('\\n', '\\\\n') for x in r]\n"
+                                          "        sys.stdout.buffer.write(('\\x1f'.join(r) + '\\n').encode())\n");
+    const Result r =
+        testsupport::runProcess(QStringLiteral(QUVEXA_SYSTEM_PYTHON), {QStringLiteral("-c"), script, path, encoding});
+    if (r.exitCode != 0)
+        return {QStringLiteral("python failed: ") + r.err};
+    QStringList records = r.outText().split(QLatin1Char('\n'));
+    records.removeLast();
+    return records;
+}
+
+void TestQuvexaCheck::csvShapes_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QStringList>("options");
+    // Per input row after the header: its first field and its verdict, as
+    // Python's csv module reads them from the output, "|" between them.
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QString>("note"); // in the notes column of some row
+
+    const QByteArray header = "姓名,身份证号码\n";
+    QTest::newRow("CR only (classic Mac)")
+        << QByteArray("姓名,身份证号码\r张三,11010519491231002X\r李四,110105491231002\r") << QStringList()
+        << QStringList{"张三|有效", "李四|有效（15位已升级）"} << QString();
+    QTest::newRow("LF, CR LF and CR mixed, quoted CR inside")
+        << QByteArray("姓名,身份证号码\r\n\"张\r三\",11010519491231002X\n李四,110105491231002\r王五,\r")
+        << QStringList() << QStringList{"张\r三|有效", "李四|有效（15位已升级）", "王五|空白"} << QString();
+    QTest::newRow("spreadsheet forms")
+        << header + "a,1.10105E+17\nb,1.10105199001011E+17\nc,8.10000197102089E+017\nd,\"8,10000197102089E+017\"\n"
+        << QStringList()
+        << QStringList{"a|被表格软件改为数字", "b|被表格软件改为数字", "c|被表格软件改为数字", "d|被表格软件改为数字"}
+        << QStringLiteral("表格软件留下的数字为810000197102089000，末3位已丢失，请核对原件");
+    QTest::newRow("stray quote, rows after it read")
+        << header
+            + "\"甲,11010519491231002X\n乙,11010519491231002X\n\"丙\"\"\",110105491231002\n丁,11010519491231002X\n"
+        << QStringList() << QStringList{"\"甲,11010519491231002X|空白", "乙|有效", "丙\"|有效（15位已升级）", "丁|有效"}
+        << QStringLiteral("引号未闭合");
+    QTest::newRow("stray quote before a quoted field")
+        << header + "\"甲,110105491231002\n\"乙\",11010519491231002X\n"
+        << QStringList() << QStringList{"\"甲,110105491231002|空白", "乙|有效"} << QStringLiteral("引号未闭合");
+    QByteArray longNote = "\"" + QByteArray(100000, 'x') + "\n" + QByteArray(100000, 'y') + "\"";
+    QTest::newRow("quoted field of 200 KB with a line break")
+        << header + "张三," + "11010519491231002X," + longNote + "\n李四,110105491231002,\n"
+        << QStringList() << QStringList{"张三|有效", "李四|有效（15位已升级）"} << QString();
+    const QByteArray gbRows =
+        gb18030("姓名,身份证号码\n张三,11010519491231002X\n李") + "\x81" + gb18030(" 四,110105491231002\n");
+    QTest::newRow("GB 18030 with a bad byte: detected, noted on its row")
+        << gbRows << QStringList() << QStringList{"张三|有效", QString::fromUtf8("李\uFFFD 四|有效（15位已升级）")}
+        << QStringLiteral("含无法解码的字节");
+    QTest::newRow("cp936 named") << gb18030("姓名,身份证号码\n张三,11010519491231002X\n")
+                                 << QStringList{QStringLiteral("--encoding"), QStringLiteral("cp936")}
+                                 << QStringList{"张三|有效"} << QString();
+}
+
+void TestQuvexaCheck::csvShapes()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, rows);
+    QFETCH(QString, note);
+
+    const QString in = writeInput(QStringLiteral("shape.csv"), input);
+    const QString out = m_dir.filePath(QStringLiteral("shape-out.csv"));
+    const bool gb = options.contains(QStringLiteral("cp936"));
+    for (const char *jobs : {"1", "3"}) {
+        const Result r = run(QStringList{in, QStringLiteral("-o"), out, QStringLiteral("--db"), m_db,
+                                         QStringLiteral("-j"), QLatin1String(jobs)}
+                             + options);
+        QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+        const QStringList records = readByPython(out, gb ? QStringLiteral("gb18030") : QStringLiteral("utf-8-sig"));
+        QCOMPARE(records.size(), rows.size() + 1);
+        QStringList got;
+        bool noted = note.isEmpty();
+        for (qsizetype i = 1; i < records.size(); ++i) {
+            const QStringList fields = records.at(i).split(QChar(0x1f));
+            // The appended columns end in 核验结果 (eighth from the end),
+            // ..., 备注, 证件类型.
+            QVERIFY2(fields.size() >= 9, qPrintable(records.at(i)));
+            got << fields.first() + QLatin1Char('|') + fields.at(fields.size() - 8);
+            noted = noted || fields.at(fields.size() - 2).contains(note);
+        }
+        QCOMPARE(got, rows);
+        QVERIFY2(noted, qPrintable(note));
+    }
+}
+
+void TestQuvexaCheck::badColumn_data()
+{
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("0") << QStringLiteral("0") << QStringLiteral("--column 0: columns are counted from 1");
+    QTest::newRow("negative") << QStringLiteral("-1") << QStringLiteral("--column -1: columns are counted from 1");
+    QTest::newRow("past the columns") << QStringLiteral("5")
+                                      << QStringLiteral("--column 5: the list has only 2 columns");
+    QTest::newRow("unknown name") << QStringLiteral("电话")
+                                  << QStringLiteral("no column named \"电话\" in the first row");
+}
+
+void TestQuvexaCheck::badColumn()
+{
+    QFETCH(QString, column);
+    QFETCH(QString, message);
+    const QString in = writeInput(QStringLiteral("two-columns.csv"), "姓名,身份证号码\n张三,11010519491231002X\n");
+    const QString out = m_dir.filePath(QStringLiteral("bad-column-out.csv"));
+    const Result r =
+        run({in, QStringLiteral("--db"), m_db, QStringLiteral("-o"), out, QStringLiteral("--column=") + column});
+    QCOMPARE(r.exitCode, 2);
+    QVERIFY2(r.err.contains(message), qPrintable(r.err));
+    QVERIFY(!QFile::exists(out));
+}
+
+void TestQuvexaCheck::outputFailures_data()
+{
+    QTest::addColumn<QString>("shell"); // how the program is run; %1 the program, %2 the input, %3 the database
+    QTest::addColumn<QString>("message");
+
+    QTest::newRow("full disk") << QStringLiteral("%1 %2 --db %3 -o /dev/full")
+                               << QStringLiteral(
+                                      "quvexa-check: /dev/full: the disk is full; the output was not written");
+    QTest::newRow("closed standard output")
+        << QStringLiteral("%1 %2 --db %3 >&-")
+        << QStringLiteral("quvexa-check: <stdout>: standard output is closed; nothing could be written");
+    QTest::newRow("missing folder") << QStringLiteral("%1 %2 --db %3 -o %2.missing/out.csv")
+                                    << QStringLiteral(".missing/out.csv: the folder does not exist");
+}
+
+void TestQuvexaCheck::outputFailures()
+{
+    QFETCH(QString, shell);
+    QFETCH(QString, message);
+    const QString in = writeInput(QStringLiteral("out-failure.csv"), "身份证号码\n11010519491231002X\n");
+    const Result r = testsupport::runProcess(
+        QStringLiteral("/bin/sh"), {QStringLiteral("-c"), shell.arg(QStringLiteral(QUVEXA_CHECK_BIN), in, m_db)});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains(message), qPrintable(r.err));
 }
 
 void TestQuvexaCheck::emptyFile()
@@ -400,8 +554,9 @@ void TestQuvexaCheck::usageErrors_data()
                               << QStringLiteral("--jobs needs a number from 1 to 256, not '0'");
     QTest::newRow("bad language") << QStringList{QStringLiteral("--lang"), QStringLiteral("fr"), QStringLiteral("a")}
                                   << QStringLiteral("unknown language 'fr' (zh or en)");
-    QTest::newRow("bad encoding") << QStringList{QStringLiteral("--encoding=latin1"), QStringLiteral("a")}
-                                  << QStringLiteral("unknown encoding 'latin1' (utf-8 or gb18030)");
+    QTest::newRow("bad encoding")
+        << QStringList{QStringLiteral("--encoding=latin1"), QStringLiteral("a")}
+        << QStringLiteral("unknown encoding 'latin1' (utf-8, utf8, gb18030, gb-18030, gbk, gb2312, cp936)");
     QTest::newRow("missing value") << QStringList{QStringLiteral("a"), QStringLiteral("-o")}
                                    << QStringLiteral("option '-o' needs a value");
     QTest::newRow("summary with output") << QStringList{QStringLiteral("a"), QStringLiteral("--summary"),
@@ -449,6 +604,11 @@ void TestQuvexaCheck::manyChunks()
             row = "\"broken quote,11010519491231002X";
             columns = ",,,空白,,,,,,缺少号码列；引号未闭合,未识别";
             brokenLine = line;
+            // The stray quote's field is written quoted to the row's end.
+            input += row + "\n";
+            expected += "\"\"\"broken quote,11010519491231002X\"" + columns + "\n";
+            ++line;
+            continue;
         } else if (i % 3 == 0 && i < brokenRow) {
             row = "\"row " + QByteArray::number(i) + "\nsecond line, with comma\",11010519491231002X";
             ++line;

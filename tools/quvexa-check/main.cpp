@@ -55,6 +55,8 @@ const char *const kHelp = "Usage: quvexa-check [OPTION]... INPUT [-o OUTPUT]\n"
                           "                           1-based number (default: found by a header such\n"
                           "                           as 身份证号码 or id_number, else by content)\n"
                           "      --encoding=ENC       encoding of INPUT and OUTPUT: utf-8 or gb18030\n"
+                          "                           (also utf8, gb-18030, gbk, gb2312, cp936: read\n"
+                          "                           and written as GB 18030, which holds them)\n"
                           "      --input-encoding=ENC encoding of INPUT only (default: detected, UTF-8\n"
                           "                           with or without BOM, or GB 18030)\n"
                           "      --output-encoding=ENC\n"
@@ -118,6 +120,14 @@ const char *const kHelpEnd = "\n"
                              "unterminated quote, undecodable bytes, a missing column). Such rows are\n"
                              "still checked and written.\n"
                              "\n"
+                             "Lines may end in LF, CR LF or CR alone, mixed in one file; the output\n"
+                             "ends its lines in LF when the first line does, else in CR LF. A quoted\n"
+                             "field may hold line breaks, but must close within 16 MiB of its row's\n"
+                             "start; otherwise its quote counts as stray, the field is the rest of its\n"
+                             "line, and the field is written quoted, so the output has one record a\n"
+                             "row. A row longer than 16 MiB is written as it is, reported, and not\n"
+                             "checked. Undecodable bytes are written as U+FFFD.\n"
+                             "\n"
                              "Exit status:\n"
                              "  0  the list was checked (invalid numbers are results, not errors)\n"
                              "  1  the input or the database could not be read, or the output written\n"
@@ -135,6 +145,15 @@ QString helpText()
                     .arg(QString::fromUtf8(info.chinese.data(), static_cast<qsizetype>(info.chinese.size())));
     }
     return text + QString::fromUtf8(kHelpEnd);
+}
+
+// The names --encoding takes, as the library knows them.
+QString encodingNames()
+{
+    QStringList names;
+    for (const listcheck::EncodingName &known : listcheck::kEncodingNames)
+        names << QString::fromLatin1(known.name);
+    return names.join(QStringLiteral(", "));
 }
 
 int usageError(const QString &message)
@@ -223,7 +242,7 @@ int main(int argc, char *argv[])
             const QByteArray enc = value.toLatin1();
             listcheck::Encoding known = listcheck::Encoding::Utf8;
             if (!listcheck::parseEncoding(enc, &known))
-                return usageError(QStringLiteral("unknown encoding '%1' (utf-8 or gb18030)").arg(value));
+                return usageError(QStringLiteral("unknown encoding '%1' (%2)").arg(value, encodingNames()));
             if (name != QLatin1String("--output-encoding"))
                 options.inputEncoding = enc;
             if (name != QLatin1String("--input-encoding"))
@@ -277,8 +296,9 @@ int main(int argc, char *argv[])
     for (const listcheck::Problem &problem : summary.problems)
         err << kProgram << ": " << listcheck::problemText(problem) << "\n";
     if (!ok) {
-        err << kProgram << ": " << listcheck::problemText(summary.failure) << "\n";
-        return 1;
+        err << kProgram << ": " << listcheck::problemText(summary.failure)
+            << (summary.noNumberColumn ? "; name it with --column" : "") << "\n";
+        return summary.badOption ? 2 : 1;
     }
     err << (options.english ? "rows" : "行数") << "\t" << summary.rows << "\n";
     for (const auto &[word, count] : summary.counts)
