@@ -35,16 +35,12 @@ void WorkbookInput::appendCellText(std::string &out, const workbook::Cell &cell)
     }
     const double v = cell.number;
     if (workbook::identityLikeNumber(v) && v >= 1e17) {
-        // What the spreadsheet shows of the 15 digits it kept.
+        // The 15 digits the spreadsheet kept, in the form it writes them
+        // (all 15, so the notes can say exactly how many were lost).
         const std::string digits = workbook::survivingDigits(v);
-        std::string_view mantissa(digits.data() + 1, 14);
-        while (!mantissa.empty() && mantissa.back() == '0')
-            mantissa.remove_suffix(1);
         out += digits[0];
-        if (!mantissa.empty()) {
-            out += '.';
-            out.append(mantissa);
-        }
+        out += '.';
+        out.append(digits, 1, 14);
         out.append("E+17");
         return;
     }

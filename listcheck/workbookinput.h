@@ -45,8 +45,8 @@ public:
     qint64 sheetRow(qint64 line) const;
 
     // How a cell reads as text: an 18-digit number a spreadsheet stored as a
-    // number in the scientific form it shows ("1.10101199003071E+17", which
-    // the check calls damaged), a whole number as its digits, anything else
+    // number in the scientific form it writes with the 15 digits it kept
+    // ("1.10101199003071E+17", which the check calls damaged), a whole number as its digits, anything else
     // as the file gives it.
     static void appendCellText(std::string &out, const workbook::Cell &cell);
 

@@ -131,27 +131,30 @@ void TestCheckWorkbook::rows_data()
     QTest::addColumn<int>("record"); // 0 is the header
     QTest::addColumn<QString>("number");
     QTest::addColumn<QString>("verdict");
+    QTest::addColumn<QString>("notes");
 
     struct Case {
         const char *tag;
         int record;
         const char *number;
         const char *verdict;
+        const char *notes = "";
     };
     // The number column as each cell kind reads, and its verdict.
     const Case cases[] = {
         {"text", 1, "11010519491231002X", "有效"},
-        {"18 digits stored as a number", 2, "1.1010519491231E+17", "被表格软件改为数字"},
+        {"18 digits stored as a number", 2, "1.10105194912310E+17", "被表格软件改为数字",
+         "表格软件留下的数字为110105194912310000，末3位已丢失，请核对原件"},
         {"15 digits stored as a number", 3, "110105491231002", "有效（15位已升级）"},
         {"text, lowercase x", 4, "11010519491231002x", "校验码应为大写X"},
-        {"after an empty row", 5, "110105194912310020", "校验码错误"},
+        {"after an empty row", 5, "110105194912310020", "校验码错误", "校验码应为X"},
         {"a line break in the cell", 6, "1101051949\n1231002X", "位数错误"},
         {"no number (the row is as wide as the header)", 7, "", "空白"},
     };
     for (const char *file : {"roster.xlsx", "lo/roster.xlsx", "lo/roster.xls"}) {
         for (const Case &c : cases)
-            QTest::addRow("%s: %s", file, c.tag)
-                << QString::fromLatin1(file) << c.record << QString::fromUtf8(c.number) << QString::fromUtf8(c.verdict);
+            QTest::addRow("%s: %s", file, c.tag) << QString::fromLatin1(file) << c.record << QString::fromUtf8(c.number)
+                                                 << QString::fromUtf8(c.verdict) << QString::fromUtf8(c.notes);
     }
 }
 
@@ -163,6 +166,7 @@ void TestCheckWorkbook::rows()
     QFETCH(int, record);
     QFETCH(QString, number);
     QFETCH(QString, verdict);
+    QFETCH(QString, notes);
     if (file.startsWith(u"lo/") && !m_libreOffice)
         QSKIP("soffice is not installed (Debian's libreoffice-calc-nogui, scripts/setup-debian.sh)");
 
@@ -174,6 +178,7 @@ void TestCheckWorkbook::rows()
     QCOMPARE(records.first().value(5), QStringLiteral("核验结果"));
     QCOMPARE(records.at(record).value(1), number);
     QCOMPARE(records.at(record).value(5), verdict);
+    QCOMPARE(records.at(record).value(11), notes);
     // Every record has the input's four columns and the appended ones.
     for (const QStringList &fields : records)
         QCOMPARE(fields.size(), records.first().size());
