@@ -55,9 +55,11 @@ using core::trailingBlank;
         ++i;
     const int exponentStart = i;
     int exponent = 0;
-    while (i < n && isDigit(s[i]))
+    // At most three digits: a longer exponent is no spreadsheet's (and
+    // would overflow the value read).
+    while (i < n && isDigit(s[i]) && i - exponentStart < 3)
         exponent = exponent * 10 + (s[i++] - '0');
-    if (i != n || i - exponentStart < 1 || i - exponentStart > 3)
+    if (i != n || i == exponentStart)
         return false;
     const int significant = 1 + fractionEnd - fraction;
     if (exponent < core::kLength && significant <= exponent + 1) {

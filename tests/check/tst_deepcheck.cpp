@@ -161,6 +161,7 @@ void TestDeepCheck::spreadsheetDigits_data()
     QTest::newRow("3-digit exponent, too large") << "1.1E+100" << true << "" << 0;
     QTest::newRow("more digits than the exponent: no digits") << "1.2345E+2" << true << "" << 0;
     QTest::newRow("4-digit exponent: not the form") << "1.1E+0017" << false << "" << 0;
+    QTest::newRow("a very long exponent: not the form") << "1.1E+99999999999" << false << "" << 0;
     QTest::newRow("negative exponent: not the form") << "1.1E-17" << false << "" << 0;
 }
 
