@@ -1,10 +1,14 @@
 #include "listcheck/chunkchecker.h"
 
+#include "identity/age.h"
+#include "listcheck/crosscheck.h"
 #include "listcheck/csvfields.h"
+#include "listcheck/duplicates.h"
 #include "listcheck/encoding.h"
 #include "listcheck/regionnames.h"
 
 #include <bit>
+#include <cstdio>
 #include <cstring>
 #include <string_view>
 
@@ -24,6 +28,9 @@ void ChunkResult::reset()
     lines = 0;
     counts.fill(0);
     problems.clear();
+    marks.clear();
+    crossMismatches = 0;
+    unreadableValues = 0;
 }
 
 namespace {
@@ -184,6 +191,35 @@ private:
     appendField(out, note, delimiter);
 }
 
+// The columns after the notes: the 重复 field's place (filled by the
+// collector, which sees the rows in input order), 核对 and 年龄.
+void appendRowChecks(std::string &out, const DeepResult &r, std::string_view sex, std::string_view birth,
+                     const CheckContext &cx, char delimiter, std::string &text, RowMark *mark, ChunkResult *result)
+{
+    out += delimiter;
+    mark->splice = static_cast<std::uint32_t>(out.size());
+    out += delimiter;
+    if (cx.sexColumn >= 0 || cx.birthColumn >= 0) {
+        text.clear();
+        const CrossOutcome cross = appendCrossCheck(text, sex, birth, r, cx.english);
+        result->unreadableValues += cross.unreadable;
+        if (cross.mismatch) {
+            ++result->crossMismatches;
+            mark->flagged = true;
+            appendField(out, text, delimiter);
+        }
+    }
+    out += delimiter;
+    if (cx.ageOn != 0 && r.birthDate != 0) {
+        const int age = identity::completedYears(r.birthDate, cx.ageOn);
+        if (age >= 0) {
+            char digits[8];
+            const int n = std::snprintf(digits, sizeof digits, "%d", age);
+            out.append(digits, static_cast<std::size_t>(n));
+        }
+    }
+}
+
 // The rows of a chunk. kWide: the sixteen-byte field scan where SSE2 is
 // built (elsewhere both forms are the eight-byte scan). One form is chosen
 // per chunk, so the row loop carries no test of its own.
@@ -213,6 +249,7 @@ void checkRows(const char *data, std::size_t size, const CheckContext &cx, Chunk
     const uchar8 *const end = p + size;
     qint64 line = 1;
     std::string &out = result->out;
+    std::string crossText;
 
     while (p < end) {
         const uchar8 *const rowStart = p;
@@ -221,6 +258,7 @@ void checkRows(const char *data, std::size_t size, const CheckContext &cx, Chunk
         const uchar8 *next = nullptr;
         int field = 0;
         std::string_view id;
+        std::string_view sexField, birthField;
         RowFlags flags;
 
         for (;;) {
@@ -241,6 +279,10 @@ void checkRows(const char *data, std::size_t size, const CheckContext &cx, Chunk
                     const uchar8 *fieldEnd = rowEnd > p + 1 && rowEnd[-1] == '\r' ? rowEnd - 1 : rowEnd;
                     if (field == column)
                         id = view(p + 1, std::max(fieldEnd, p + 1));
+                    else if (field == cx.sexColumn)
+                        sexField = view(p + 1, std::max(fieldEnd, p + 1));
+                    else if (field == cx.birthColumn)
+                        birthField = view(p + 1, std::max(fieldEnd, p + 1));
                     if (!validUtf8(p, rowEnd))
                         flags.undecodable = true;
                     break;
@@ -322,6 +364,11 @@ void checkRows(const char *data, std::size_t size, const CheckContext &cx, Chunk
                         id = scratch;
                     }
                 }
+            } else if (field == cx.sexColumn || field == cx.birthColumn) {
+                // Their values need no unescaping: a quote is in none of them.
+                const uchar8 *fieldEnd = endsRow && p > s && p[-1] == '\r' ? p - 1 : p;
+                const std::string_view value = quoteBegin ? view(quoteBegin, quoteEnd) : view(s, fieldEnd);
+                (field == cx.sexColumn ? sexField : birthField) = value;
             }
             if (!endsRow) {
                 ++field;
@@ -349,7 +396,13 @@ void checkRows(const char *data, std::size_t size, const CheckContext &cx, Chunk
         if (flags.missingColumn)
             result->problems.push_back({rowLine, RowProblem::MissingColumn});
 
+        RowMark mark;
+        mark.line = static_cast<std::uint32_t>(rowLine);
+        mark.flagged = r.verdict != Verdict::Valid && r.verdict != Verdict::ValidUpgraded;
+        if (cx.duplicates && r.hasNumber)
+            mark.key = duplicateKey(r.number);
         if (cx.write) {
+            mark.start = static_cast<std::uint32_t>(out.size());
             if (delimiter)
                 out.append(view(rowStart, rowEnd));
             else
@@ -357,8 +410,17 @@ void checkRows(const char *data, std::size_t size, const CheckContext &cx, Chunk
             for (int f = field + 1; f < columns; ++f)
                 out += outDelimiter;
             appendColumns(out, r, flags, cx, outDelimiter);
+            appendRowChecks(out, r, sexField, birthField, cx, outDelimiter, crossText, &mark, result);
             out.append(lineEnd);
+        } else if (cx.sexColumn >= 0 || cx.birthColumn >= 0) {
+            // Counts only: the cross-check's counts still.
+            crossText.clear();
+            const CrossOutcome cross = appendCrossCheck(crossText, sexField, birthField, r, cx.english);
+            result->unreadableValues += cross.unreadable;
+            result->crossMismatches += cross.mismatch ? 1 : 0;
         }
+        if (cx.rowMarks)
+            result->marks.push_back(mark);
         p = next;
     }
     result->lines += line - 1;
@@ -375,10 +437,11 @@ void checkChunk(const char *data, std::size_t size, const CheckContext &cx, Chun
 }
 
 namespace {
-constexpr std::array<const char *, 8> kChineseNames = {"18位号码", "核验结果", "省",   "市",
-                                                       "县",       "出生日期", "性别", "备注"};
-constexpr std::array<const char *, 8> kEnglishNames = {"number18", "verdict",    "province", "city",
-                                                       "county",   "birth_date", "sex",      "notes"};
+constexpr std::array<const char *, 11> kChineseNames = {"18位号码", "核验结果", "省",   "市",   "县",  "出生日期",
+                                                        "性别",     "备注",     "重复", "核对", "年龄"};
+constexpr std::array<const char *, 11> kEnglishNames = {"number18",  "verdict",     "province", "city",
+                                                        "county",    "birth_date",  "sex",      "notes",
+                                                        "duplicate", "cross_check", "age"};
 } // namespace
 
 std::span<const char *const> appendedColumnNames(bool english)

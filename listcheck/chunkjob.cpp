@@ -19,9 +19,13 @@ void ChunkJob::run()
     }
     checkChunk(data, size, context, &result, m_scratch);
     if (m_work.output != Encoding::Utf8 && context.write) {
-        const QByteArray out =
-            fromUtf8(QByteArrayView(result.out.data(), static_cast<qsizetype>(result.out.size())), m_work.output);
-        result.out.assign(out.constData(), static_cast<std::size_t>(out.size()));
+        if (result.marks.empty()) {
+            const QByteArray out =
+                fromUtf8(QByteArrayView(result.out.data(), static_cast<qsizetype>(result.out.size())), m_work.output);
+            result.out.assign(out.constData(), static_cast<std::size_t>(out.size()));
+        } else {
+            convertMarked();
+        }
     }
 
     // The decoder's problems come from the raw bytes; on a line that has
@@ -38,6 +42,29 @@ void ChunkJob::run()
     while (u < m_undecodableLines.size())
         m_merged.push_back({m_undecodableLines[u++], RowProblem::Undecodable});
     std::swap(m_merged, result.problems);
+}
+
+// Each row in two pieces, around the place of its 重复 field, so that the
+// marks still point at the right bytes.
+void ChunkJob::convertMarked()
+{
+    const std::string &from = result.out;
+    m_convertedOut.clear();
+    const auto convert = [&](std::size_t begin, std::size_t end) {
+        const QByteArray piece =
+            fromUtf8(QByteArrayView(from.data() + begin, static_cast<qsizetype>(end - begin)), m_work.output);
+        m_convertedOut.append(piece.constData(), static_cast<std::size_t>(piece.size()));
+    };
+    std::vector<RowMark> &marks = result.marks;
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+        const std::size_t end = i + 1 < marks.size() ? marks[i + 1].start : from.size();
+        const std::size_t start = marks[i].start, splice = marks[i].splice;
+        marks[i].start = static_cast<std::uint32_t>(m_convertedOut.size());
+        convert(start, splice);
+        marks[i].splice = static_cast<std::uint32_t>(m_convertedOut.size());
+        convert(splice, end);
+    }
+    std::swap(result.out, m_convertedOut);
 }
 
 } // namespace listcheck

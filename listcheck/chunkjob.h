@@ -30,7 +30,10 @@ public:
     ChunkResult result; // out in the output's encoding; problems in line order
 
 private:
+    void convertMarked();
+
     const ChunkWork &m_work;
+    std::string m_convertedOut;
     std::string m_converted; // the input in UTF-8, for GB 18030 input
     std::string m_scratch;
     std::vector<qint64> m_undecodableLines;

@@ -111,6 +111,18 @@ bool WorkbookOutput::write(const char *data, std::size_t size)
     return !m_started || handOver(false);
 }
 
+bool WorkbookOutput::skip(std::size_t count)
+{
+    // The records written so far go first with their own typed rows.
+    if (m_started && !handOver(false))
+        return false;
+    if (m_typedRows) {
+        for (std::size_t i = 0; i < count && !m_typedRows->empty(); ++i)
+            m_typedRows->pop_front();
+    }
+    return true;
+}
+
 bool WorkbookOutput::handOver(bool atEnd)
 {
     // Where the last complete record ends, and how many there are.
