@@ -152,6 +152,26 @@ void TestQuvexaCheck::annotated_data()
         << QByteArray("备注,证件号码,x\n甲,11010519491231002X\n")
         << QStringList{QStringLiteral("--column"), QStringLiteral("证件号码")}
         << kBom + "备注,证件号码,x" + kHeaderZh + "\n甲,11010519491231002X," + kBeijingX + after() + "\n";
+
+    QTest::newRow("own sex and birth-date columns found by header")
+        << QByteArray("姓名,性别,出生日期,身份证号码\n张,男,1949-12-31,11010519491231002X\n"
+                      "李,女,1949年11月,110105491231002\n")
+        << QStringList()
+        << kBom + "姓名,性别,出生日期,身份证号码" + kHeaderZh + "\n张,男,1949-12-31,11010519491231002X" + kBeijingX
+            + ",,性别不符：号码为女,75\n李,女,1949年11月,110105491231002" + kUpgradedX
+            + ",与第2行重复,出生日期不符：号码为1949-12-31,75\n";
+
+    QTest::newRow("sex column by number, no duplicates, ages on another day")
+        << QByteArray("11010519491231002X,F\n11010519491231002X,M\n")
+        << QStringList{QStringLiteral("--sex-column=2"), QStringLiteral("--no-duplicates"), QStringLiteral("--age-on"),
+                       QStringLiteral("2024-12-31")}
+        << kBom + "11010519491231002X,F" + kBeijingX + ",,,74\n11010519491231002X,M" + kBeijingX
+            + ",,性别不符：号码为女,74\n";
+
+    QTest::newRow("no cross-check") << QByteArray("性别,身份证号码\n男,11010519491231002X\n")
+                                    << QStringList{QStringLiteral("--no-cross-check")}
+                                    << kBom + "性别,身份证号码" + kHeaderZh + "\n男,11010519491231002X" + kBeijingX
+            + after() + "\n";
 }
 
 void TestQuvexaCheck::annotated()
@@ -338,6 +358,11 @@ void TestQuvexaCheck::usageErrors_data()
     QTest::newRow("summary with output") << QStringList{QStringLiteral("a"), QStringLiteral("--summary"),
                                                         QStringLiteral("-o"), QStringLiteral("b")}
                                          << QStringLiteral("--summary writes no rows; leave out -o");
+    QTest::newRow("summary with only problems")
+        << QStringList{QStringLiteral("a"), QStringLiteral("--summary"), QStringLiteral("--only-problems")}
+        << QStringLiteral("--summary writes no rows; leave out --only-problems");
+    QTest::newRow("bad age day") << QStringList{QStringLiteral("--age-on=2023-02-29"), QStringLiteral("a")}
+                                 << QStringLiteral("--age-on needs a date as YYYY-MM-DD, not '2023-02-29'");
 }
 
 void TestQuvexaCheck::usageErrors()

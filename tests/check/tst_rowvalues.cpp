@@ -79,13 +79,13 @@ void TestRowValues::spellings()
     QString got;
     if (kind == QLatin1String("sex")) {
         const listcheck::SexValue v = listcheck::readSex(view);
-        got = v.kind == listcheck::ValueKind::Blank        ? QStringLiteral("blank")
+        got = v.kind == listcheck::ValueKind::Blank      ? QStringLiteral("blank")
             : v.kind == listcheck::ValueKind::Unreadable ? QStringLiteral("unreadable")
             : v.male                                     ? QStringLiteral("male")
                                                          : QStringLiteral("female");
     } else {
         const listcheck::DateValue v = listcheck::readDate(view);
-        got = v.kind == listcheck::ValueKind::Blank        ? QStringLiteral("blank")
+        got = v.kind == listcheck::ValueKind::Blank      ? QStringLiteral("blank")
             : v.kind == listcheck::ValueKind::Unreadable ? QStringLiteral("unreadable")
                                                          : QString::number(v.date);
     }
@@ -162,7 +162,8 @@ void TestRowValues::columnsByHeader()
     QFETCH(int, birth);
     listcheck::CrossColumns columns;
     QString error;
-    QVERIFY2(listcheck::findCrossColumns(header, ',', numberColumn, sexOption, birthOption, &columns, &error), qPrintable(error));
+    QVERIFY2(listcheck::findCrossColumns(header, ',', numberColumn, sexOption, birthOption, &columns, &error),
+             qPrintable(error));
     QCOMPARE(columns.sex, sex);
     QCOMPARE(columns.birth, birth);
 }
