@@ -8,7 +8,6 @@
 #include "listcheck/regionnames.h"
 
 #include <bit>
-#include <cstdio>
 #include <cstring>
 #include <string_view>
 
@@ -212,11 +211,12 @@ void appendRowChecks(std::string &out, const DeepResult &r, std::string_view sex
     out += delimiter;
     if (cx.ageOn != 0 && r.birthDate != 0) {
         const int age = identity::completedYears(r.birthDate, cx.ageOn);
-        if (age >= 0) {
-            char digits[8];
-            const int n = std::snprintf(digits, sizeof digits, "%d", age);
-            out.append(digits, static_cast<std::size_t>(n));
-        }
+        if (age >= 100)
+            out += static_cast<char>('0' + age / 100 % 10);
+        if (age >= 10)
+            out += static_cast<char>('0' + age / 10 % 10);
+        if (age >= 0)
+            out += static_cast<char>('0' + age % 10);
     }
 }
 

@@ -29,8 +29,7 @@ std::string headerKey(std::string_view field)
     return key;
 }
 
-template <std::size_t N>
-bool among(std::string_view field, const std::array<std::string_view, N> &names)
+template <std::size_t N> bool among(std::string_view field, const std::array<std::string_view, N> &names)
 {
     const std::string key = headerKey(field);
     for (std::string_view name : names) {
@@ -121,9 +120,9 @@ bool isSexHeader(std::string_view field)
 
 bool isBirthHeader(std::string_view field)
 {
-    static constexpr std::array<std::string_view, 12> kNames = {
-        "出生日期", "出生年月", "出生年月日", "生日",      "出生时间", "出生日期时间",
-        "birth",    "birthday", "dateofbirth", "birthdate", "dob",      "csrq"};
+    static constexpr std::array<std::string_view, 12> kNames = {"出生日期",    "出生年月",     "出生年月日", "生日",
+                                                                "出生时间",    "出生日期时间", "birth",      "birthday",
+                                                                "dateofbirth", "birthdate",    "dob",        "csrq"};
     return among(field, kNames);
 }
 

@@ -71,7 +71,10 @@ void DuplicateTable::prefetch(std::uint64_t key) const
 {
     const std::uint64_t h = mix(key);
     const Part &part = m_parts[h >> (64 - kPartBits)];
-    __builtin_prefetch(part.keys.get() + slotOf(h, part.capacity));
+    const std::uint32_t slot = slotOf(h, part.capacity);
+    // Both halves of the slot: a first occurrence writes the row too.
+    __builtin_prefetch(part.keys.get() + slot, 1);
+    __builtin_prefetch(part.rows.get() + slot, 1);
 }
 
 DuplicateTable::Seen DuplicateTable::see(std::uint64_t key, std::uint64_t row)

@@ -33,14 +33,11 @@ public:
     qint64 repeatedPersons() const { return m_repeatedPersons; }
 
 private:
-    bool flush(Output *output);
-
     std::unique_ptr<DuplicateTable> m_table;
     const bool m_onlyProblems;
     const bool m_english;
     const Encoding m_outputEncoding;
     const std::function<qint64(qint64)> m_rowOfLine;
-    std::string m_buffer;
     std::string m_text;
     qint64 m_duplicateRows = 0;
     qint64 m_repeatedPersons = 0;
