@@ -17,7 +17,6 @@ int completedYears(std::uint32_t birth, std::uint32_t on)
     const int years = year - birthYear;
     const int age = on % 10000 > anniversary ? years : years - 1;
     return age < 0 ? 0 : age; // the day of birth
-
 }
 
 } // namespace identity
