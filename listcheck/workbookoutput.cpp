@@ -278,6 +278,13 @@ bool WorkbookOutput::commit()
         add(m_english ? QStringLiteral("rows") : QStringLiteral("行数"), m_summary->rows);
         for (const auto &[word, count] : m_summary->counts)
             add(word, count);
+        add(m_english ? QStringLiteral("duplicate-rows") : QStringLiteral("重复行"), m_summary->duplicateRows);
+        add(m_english ? QStringLiteral("persons-listed-twice-or-more") : QStringLiteral("重复出现的人"),
+            m_summary->repeatedPersons);
+        add(m_english ? QStringLiteral("cross-check-mismatches") : QStringLiteral("性别或出生日期不符"),
+            m_summary->crossMismatches);
+        add(m_english ? QStringLiteral("unreadable-values") : QStringLiteral("无法识别的性别或日期"),
+            m_summary->unreadableValues);
     }
     for (std::size_t i = 0; i < counts.size(); ++i)
         counts[i].label = std::string_view(labels[i].constData(), static_cast<std::size_t>(labels[i].size()));

@@ -237,6 +237,12 @@ void TestCheckWorkbook::checkedWorkbook()
     QCOMPARE(counts.value(QStringLiteral("有效（15位已升级）")), 1);
     QCOMPARE(counts.value(QStringLiteral("被表格软件改为数字")), 1);
     QCOMPARE(counts.value(QStringLiteral("空白")), 1);
+    // 王五's 15 digits and 赵六's lower-case x are 张三 again; 赵六's
+    // 出生日期 cell holds text that is no date.
+    QCOMPARE(counts.value(QStringLiteral("重复行")), 2);
+    QCOMPARE(counts.value(QStringLiteral("重复出现的人")), 1);
+    QCOMPARE(counts.value(QStringLiteral("性别或出生日期不符")), 0);
+    QCOMPARE(counts.value(QStringLiteral("无法识别的性别或日期")), 1);
 }
 
 // 与第N行重复 names the sheet row, not the line of the text the sheet is read

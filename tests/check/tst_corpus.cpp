@@ -45,7 +45,7 @@ void TestCorpus::verdictsEqualLabels()
     QHash<QByteArray, int> labels;
     for (int i = 1; i <= rows; ++i) {
         const QList<QByteArray> fields = lines.at(i).split(',');
-        QCOMPARE(fields.size(), 10);
+        QCOMPARE(fields.size(), 13); // label, number, and the eleven appended columns
         if (fields.at(0) != fields.at(3))
             QFAIL(qPrintable(QStringLiteral("line %1: %2").arg(i + 1).arg(QString::fromUtf8(lines.at(i)))));
         ++labels[fields.at(0)];
