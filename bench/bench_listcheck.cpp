@@ -2,6 +2,9 @@
 // and whole runs of checkList over the generated corpus of 1,000,000 rows
 // with the bundled national table, annotated (to /dev/null) and --summary,
 // on one and two worker threads. Rows per second are the items_per_second.
+// BM_RowChecks runs the corpus with its own 性别 and 出生日期 columns and
+// some persons listed twice, annotated on two threads, with the duplicates
+// (1), the cross-check (2), both (3) or neither (0): what each costs.
 
 #include "identity/deepcheck.h"
 #include "listcheck/listcheck.h"
@@ -58,6 +61,49 @@ struct Corpus {
 Corpus &corpusFile()
 {
     static Corpus c;
+    return c;
+}
+
+// The corpus with the row's own sex and birth date (from the number; one row
+// in 50 with the other sex) and every 20th row repeating an earlier number.
+struct ColumnsCorpus {
+    QTemporaryDir dir;
+    QString file;
+
+    ColumnsCorpus()
+    {
+        corpus::Generator generator(nationalCodes(), corpus::CorpusOptions{});
+        std::string text = "label,身份证号码,性别,出生日期\n";
+        std::string row;
+        std::vector<std::string> earlier;
+        for (std::int64_t i = 0; i < kCorpusRows; ++i) {
+            row.clear();
+            generator.appendRow(row);
+            const std::size_t comma = row.find(',');
+            const std::string label = row.substr(0, comma);
+            std::string number = row.substr(comma + 1, row.find('\n') - comma - 1);
+            if (i % 20 == 19 && !earlier.empty())
+                number = earlier[static_cast<std::size_t>(i) % earlier.size()];
+            else if (earlier.size() < 4096)
+                earlier.push_back(number);
+            std::string sex, birth;
+            if (number.size() == 18) {
+                const bool male = ((number[16] - '0') & 1) != 0;
+                sex = (male != (i % 50 == 0)) ? "男" : "女";
+                birth = number.substr(6, 4) + "-" + number.substr(10, 2) + "-" + number.substr(12, 2);
+            }
+            text += label + "," + number + "," + sex + "," + birth + "\n";
+        }
+        file = dir.filePath(QStringLiteral("columns.csv"));
+        QFile f(file);
+        if (!f.open(QIODevice::WriteOnly) || f.write(text.data(), qint64(text.size())) != qint64(text.size()))
+            std::fprintf(stderr, "cannot write the corpus\n");
+    }
+};
+
+ColumnsCorpus &columnsFile()
+{
+    static ColumnsCorpus c;
     return c;
 }
 
@@ -122,6 +168,34 @@ void runCheckList(benchmark::State &state, bool summaryOnly)
     state.SetItemsProcessed(state.iterations() * kCorpusRows);
     state.SetBytesProcessed(state.iterations() * QFile(c.file).size());
 }
+
+void BM_RowChecks(benchmark::State &state)
+{
+    const ColumnsCorpus &c = columnsFile();
+    listcheck::RunOptions options;
+    options.dbFile = QStringLiteral(BUNDLED_MDB);
+    options.jobs = 2;
+    options.today = QDate(2025, 6, 30);
+    options.duplicates = (state.range(0) & 1) != 0;
+    options.crossCheck = (state.range(0) & 2) != 0;
+    listcheck::Summary summary;
+    for (auto _ : state) {
+        QString error;
+        if (!listcheck::checkList(c.file, QStringLiteral("/dev/null"), options, &summary, {}, nullptr, &error)) {
+            state.SkipWithError(qPrintable(error));
+            return;
+        }
+        if (summary.rows != kCorpusRows) {
+            state.SkipWithError("rows lost");
+            return;
+        }
+    }
+    state.counters["duplicate_rows"] = static_cast<double>(summary.duplicateRows);
+    state.counters["mismatches"] = static_cast<double>(summary.crossMismatches);
+    state.SetItemsProcessed(state.iterations() * kCorpusRows);
+    state.SetBytesProcessed(state.iterations() * QFile(c.file).size());
+}
+BENCHMARK(BM_RowChecks)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 void BM_CheckListAnnotated(benchmark::State &state) { runCheckList(state, false); }
 void BM_CheckListSummary(benchmark::State &state) { runCheckList(state, true); }

@@ -292,6 +292,12 @@ void compare(const Outcome &whole, const Outcome &other, const char *run, const 
         differ("the counts by type", run, list);
     if (whole.summary.problems != other.summary.problems)
         differ("the problems", run, list);
+    if (whole.summary.duplicateRows != other.summary.duplicateRows
+        || whole.summary.repeatedPersons != other.summary.repeatedPersons)
+        differ("the duplicate counts", run, list);
+    if (whole.summary.crossMismatches != other.summary.crossMismatches
+        || whole.summary.unreadableValues != other.summary.unreadableValues)
+        differ("the cross-check counts", run, list);
 }
 
 } // namespace

@@ -1,6 +1,9 @@
 #include "listcheck/chunkchecker.h"
 
+#include "identity/age.h"
+#include "listcheck/crosscheck.h"
 #include "listcheck/csvfields.h"
+#include "listcheck/duplicates.h"
 #include "listcheck/encoding.h"
 #include "listcheck/regionnames.h"
 
@@ -35,6 +38,9 @@ void ChunkResult::reset()
     counts.fill(0);
     types.fill(0);
     problems.clear();
+    marks.clear();
+    crossMismatches = 0;
+    unreadableValues = 0;
 }
 
 namespace {
@@ -343,6 +349,36 @@ void appendBrokenRow(std::string &out, std::string_view row, std::ptrdiff_t stra
     out += '"';
 }
 
+// The columns after the notes: the 重复 field's place (filled by the
+// collector, which sees the rows in input order), 核对 and 年龄.
+void appendRowChecks(std::string &out, const DeepResult &r, std::string_view sex, std::string_view birth,
+                     const CheckContext &cx, char delimiter, std::string &text, RowMark *mark, ChunkResult *result)
+{
+    out += delimiter;
+    mark->splice = static_cast<std::uint32_t>(out.size());
+    out += delimiter;
+    if (cx.sexColumn >= 0 || cx.birthColumn >= 0) {
+        text.clear();
+        const CrossOutcome cross = appendCrossCheck(text, sex, birth, r, cx.english);
+        result->unreadableValues += cross.unreadable;
+        if (cross.mismatch) {
+            ++result->crossMismatches;
+            mark->flagged = true;
+            appendField(out, text, delimiter);
+        }
+    }
+    out += delimiter;
+    if (cx.ageOn != 0 && r.birthDate != 0) {
+        const int age = identity::completedYears(r.birthDate, cx.ageOn);
+        if (age >= 100)
+            out += static_cast<char>('0' + age / 100 % 10);
+        if (age >= 10)
+            out += static_cast<char>('0' + age / 10 % 10);
+        if (age >= 0)
+            out += static_cast<char>('0' + age % 10);
+    }
+}
+
 // The rows of a chunk. kWide: the sixteen-byte field scan where SSE2 is
 // built (elsewhere both forms are the eight-byte scan). One form is chosen
 // per chunk, so the row loop carries no test of its own.
@@ -375,6 +411,7 @@ void checkRows(const char *data, std::size_t size, const CheckContext &cx, Chunk
     qint64 line = 1;
     std::string &out = result->out;
     DocumentResult document; // the rows that need it, one at a time
+    std::string crossText;
 
     while (p < end) {
         const uchar8 *const rowStart = p;
@@ -383,6 +420,7 @@ void checkRows(const char *data, std::size_t size, const CheckContext &cx, Chunk
         const uchar8 *next = nullptr;
         int field = 0;
         std::string_view id;
+        std::string_view sexField, birthField;
         RowFlags flags;
         const uchar8 *strayQuote = nullptr;
 
@@ -402,6 +440,10 @@ void checkRows(const char *data, std::size_t size, const CheckContext &cx, Chunk
                         ++line;
                     if (field == column)
                         id = view(p + 1, rowEnd);
+                    else if (field == cx.sexColumn)
+                        sexField = view(p + 1, rowEnd);
+                    else if (field == cx.birthColumn)
+                        birthField = view(p + 1, rowEnd);
                     if (!validUtf8(p, rowEnd))
                         flags.undecodable = true;
                     break;
@@ -484,6 +526,10 @@ void checkRows(const char *data, std::size_t size, const CheckContext &cx, Chunk
                         id = scratch;
                     }
                 }
+            } else if (field == cx.sexColumn || field == cx.birthColumn) {
+                // Their values need no unescaping: a quote is in none of them.
+                const std::string_view value = quoteBegin ? view(quoteBegin, quoteEnd) : view(s, p);
+                (field == cx.sexColumn ? sexField : birthField) = value;
             }
             if (!endsRow) {
                 ++field;
@@ -509,7 +555,15 @@ void checkRows(const char *data, std::size_t size, const CheckContext &cx, Chunk
         if (flags.missingColumn)
             result->problems.push_back({rowLine, RowProblem::MissingColumn});
 
+        RowMark mark;
+        mark.line = static_cast<std::uint32_t>(rowLine);
+        const Verdict shown = doc ? doc->verdict : r.verdict;
+        mark.flagged = (doc && doc->added != identity::DocVerdict::None)
+            || (shown != Verdict::Valid && shown != Verdict::ValidUpgraded);
+        if (cx.duplicates && r.hasNumber)
+            mark.key = duplicateKey(r.number);
         if (cx.write) {
+            mark.start = static_cast<std::uint32_t>(out.size());
             if (flags.undecodable || strayQuote)
                 appendBrokenRow(out, view(rowStart, rowEnd), strayQuote ? strayQuote - rowStart : -1, flags.undecodable,
                                 delimiter, outDelimiter);
@@ -520,8 +574,17 @@ void checkRows(const char *data, std::size_t size, const CheckContext &cx, Chunk
             for (int f = field + 1; f < columns; ++f)
                 out += outDelimiter;
             appendColumns(out, r, doc, flags, cx, outDelimiter);
+            appendRowChecks(out, r, sexField, birthField, cx, outDelimiter, crossText, &mark, result);
             out.append(lineEnd);
+        } else if (cx.sexColumn >= 0 || cx.birthColumn >= 0) {
+            // Counts only: the cross-check's counts still.
+            crossText.clear();
+            const CrossOutcome cross = appendCrossCheck(crossText, sexField, birthField, r, cx.english);
+            result->unreadableValues += cross.unreadable;
+            result->crossMismatches += cross.mismatch ? 1 : 0;
         }
+        if (cx.rowMarks)
+            result->marks.push_back(mark);
         p = next;
     }
     result->lines += line - 1;
@@ -538,10 +601,11 @@ void checkChunk(const char *data, std::size_t size, const CheckContext &cx, Chun
 }
 
 namespace {
-constexpr std::array<const char *, 9> kChineseNames = {"18位号码", "核验结果", "省",   "市",      "县",
-                                                       "出生日期", "性别",     "备注", "证件类型"};
-constexpr std::array<const char *, 9> kEnglishNames = {"number18",   "verdict", "province", "city",    "county",
-                                                       "birth_date", "sex",     "notes",    "doc_type"};
+constexpr std::array<const char *, 12> kChineseNames = {"18位号码", "核验结果", "省",       "市",   "县",   "出生日期",
+                                                        "性别",     "备注",     "证件类型", "重复", "核对", "年龄"};
+constexpr std::array<const char *, 12> kEnglishNames = {"number18", "verdict",    "province",    "city",
+                                                        "county",   "birth_date", "sex",         "notes",
+                                                        "doc_type", "duplicate",  "cross_check", "age"};
 } // namespace
 
 std::span<const char *const> appendedColumnNames(bool english)

@@ -40,6 +40,25 @@ struct CheckContext {
     // The field scan eight bytes at a time even where the sixteen-byte
     // (SSE2) one is built, so the two can be compared on one machine.
     bool scalarScan = false;
+    // The row's own columns held against the number (-1: none), the day of
+    // the age column (yyyymmdd; 0: no ages), and whether each row gets a
+    // RowMark for the collector (duplicates, or only the rows of concern).
+    int sexColumn = -1;
+    int birthColumn = -1;
+    std::uint32_t ageOn = 0;
+    bool rowMarks = false;
+    bool duplicates = false; // RowMark::key filled
+};
+
+// What the collector needs of a written row: where it lies in out, where
+// its 重复 field goes, its duplicate key (0: none) and whether it needs
+// attention without counting duplicates.
+struct RowMark {
+    std::uint64_t key = 0;
+    std::uint32_t start = 0;  // offset of the row in out
+    std::uint32_t splice = 0; // offset of the empty 重复 field's place
+    std::uint32_t line = 0;   // 1-based, within the chunk
+    bool flagged = false;
 };
 
 struct ChunkResult {
@@ -53,6 +72,9 @@ struct ChunkResult {
         RowProblem problem;
     };
     std::vector<Problem> problems;
+    std::vector<RowMark> marks; // when CheckContext::rowMarks
+    qint64 crossMismatches = 0; // rows whose own columns disagree with the number
+    qint64 unreadableValues = 0;
 
     void reset();
 };
@@ -63,7 +85,8 @@ struct ChunkResult {
 void checkChunk(const char *data, std::size_t size, const CheckContext &context, ChunkResult *result,
                 std::string &scratch);
 
-// The names of the appended columns, in order (the verdict is the second).
+// The names of the appended columns, in order (the verdict is the second;
+// the last three are 重复, 核对 and 年龄).
 std::span<const char *const> appendedColumnNames(bool english);
 constexpr int kVerdictColumn = 1;
 

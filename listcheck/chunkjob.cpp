@@ -24,9 +24,13 @@ void ChunkJob::run()
     }
     checkChunk(data, size, context, &result, m_scratch);
     if (m_work.output != Encoding::Utf8 && context.write) {
-        const QByteArray out =
-            fromUtf8(QByteArrayView(result.out.data(), static_cast<qsizetype>(result.out.size())), m_work.output);
-        result.out.assign(out.constData(), static_cast<std::size_t>(out.size()));
+        if (result.marks.empty()) {
+            const QByteArray out =
+                fromUtf8(QByteArrayView(result.out.data(), static_cast<qsizetype>(result.out.size())), m_work.output);
+            result.out.assign(out.constData(), static_cast<std::size_t>(out.size()));
+        } else {
+            convertMarked();
+        }
     }
 }
 
@@ -74,8 +78,10 @@ void ChunkJob::passLongRow()
         if (!delimiter || quoteOpen)
             out += '"';
         const char outDelimiter = delimiter ? delimiter : ',';
+        // The appended columns empty but for the notes (the eighth).
         out.append(8, outDelimiter);
         appendField(out, longRowNote(context.english), outDelimiter);
+        out.append(appendedColumnNames(context.english).size() - 8, outDelimiter);
         out.append(context.layout.lineEnd.constData(), static_cast<std::size_t>(context.layout.lineEnd.size()));
     }
     if (m_work.output != Encoding::Utf8) {
@@ -83,6 +89,29 @@ void ChunkJob::passLongRow()
             fromUtf8(QByteArrayView(out.data(), static_cast<qsizetype>(out.size())), m_work.output);
         out.assign(converted.constData(), static_cast<std::size_t>(converted.size()));
     }
+}
+
+// Each row in two pieces, around the place of its 重复 field, so that the
+// marks still point at the right bytes.
+void ChunkJob::convertMarked()
+{
+    const std::string &from = result.out;
+    m_convertedOut.clear();
+    const auto convert = [&](std::size_t begin, std::size_t end) {
+        const QByteArray piece =
+            fromUtf8(QByteArrayView(from.data() + begin, static_cast<qsizetype>(end - begin)), m_work.output);
+        m_convertedOut.append(piece.constData(), static_cast<std::size_t>(piece.size()));
+    };
+    std::vector<RowMark> &marks = result.marks;
+    for (std::size_t i = 0; i < marks.size(); ++i) {
+        const std::size_t end = i + 1 < marks.size() ? marks[i + 1].start : from.size();
+        const std::size_t start = marks[i].start, splice = marks[i].splice;
+        marks[i].start = static_cast<std::uint32_t>(m_convertedOut.size());
+        convert(start, splice);
+        marks[i].splice = static_cast<std::uint32_t>(m_convertedOut.size());
+        convert(splice, end);
+    }
+    std::swap(result.out, m_convertedOut);
 }
 
 } // namespace listcheck

@@ -35,8 +35,10 @@ private:
     // A part of a row longer than the limit: written as it is, the row
     // counted and reported once.
     void passLongRow();
+    void convertMarked();
 
     const ChunkWork &m_work;
+    std::string m_convertedOut;
     std::string m_converted; // the input in UTF-8, for GB 18030 input
     std::string m_scratch;
 };

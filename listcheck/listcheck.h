@@ -35,6 +35,16 @@ struct RunOptions {
     bool summaryOnly = false;  // counts only, no rows written
     QString sheet;             // a workbook's sheet by name or 1-based number; empty = the first with numbers
     OutputFormat outputFormat = OutputFormat::ByName;
+    // Rows of a person listed before get 与第N行重复; the table of numbers
+    // seen costs about 16 bytes per distinct number. Off: constant memory.
+    bool duplicates = true;
+    // The row's own sex and birth-date columns held against the number:
+    // found by header name unless named here (a header name or a 1-based number).
+    bool crossCheck = true;
+    QString sexColumn;
+    QString birthColumn;
+    QDate ageOn;               // the day of the age column; invalid = today
+    bool onlyProblems = false; // write the header and only the rows needing attention
 };
 
 // Whether a run with these options writes a workbook to output.
@@ -57,6 +67,10 @@ struct Summary {
     // Rows reported (unterminated quote, undecodable bytes, missing column)
     // in line order; past 1000 of them, one more without a line counts the rest.
     QList<Problem> problems;
+    qint64 duplicateRows = 0;    // rows repeating a person listed before
+    qint64 repeatedPersons = 0;  // persons listed more than once
+    qint64 crossMismatches = 0;  // rows whose sex or birth date disagrees with the number
+    qint64 unreadableValues = 0; // sex or birth-date values that could not be read
     // Why the run failed; empty when it succeeded.
     Problem failure;
     // The failure lies in an option's value (--column, an encoding name):

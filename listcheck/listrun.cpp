@@ -2,6 +2,8 @@
 
 #include "listcheck/chunkjob.h"
 #include "listcheck/chunkreader.h"
+#include "listcheck/crosscheck.h"
+#include "listcheck/markedrows.h"
 #include "listcheck/output.h"
 #include "listcheck/regionnames.h"
 #include "listcheck/workbook/filekind.h"
@@ -41,6 +43,8 @@ ListRun::ListRun(const RunOptions &options, const RunTuning &tuning, Summary *su
     *m_summary = Summary();
 }
 
+ListRun::~ListRun() = default;
+
 bool ListRun::fail(Problem problem)
 {
     m_summary->failure = std::move(problem);
@@ -79,6 +83,8 @@ bool ListRun::exec(ChunkReader &reader, qint64 bytesTotal, Output *output, Encod
             return fail(output->failure());
     }
     if (!writeHeader(reader, output, inputEncoding, outputEncoding))
+        return false;
+    if (!prepareRowChecks(outputEncoding))
         return false;
 
     const ChunkWork work{&m_context, inputEncoding, outputEncoding};
@@ -162,11 +168,37 @@ bool ListRun::writeHeader(ChunkReader &reader, Output *output, Encoding inputEnc
     if (lines == 0)
         return true; // an empty input has no header row
     m_linesDone += lines;
+    m_headerRow = toUtf8(row, inputEncoding);
     if (!output)
         return true;
-    const QByteArray out = fromUtf8(annotatedHeader(toUtf8(row, inputEncoding), m_context), outputEncoding);
+    const QByteArray out = fromUtf8(annotatedHeader(m_headerRow, m_context), outputEncoding);
     if (!output->write(out.constData(), static_cast<std::size_t>(out.size())))
         return fail(output->failure());
+    return true;
+}
+
+// The columns after the notes: the cross-check's columns, the day of the
+// ages, and the collector's part for duplicates and --only-problems.
+bool ListRun::prepareRowChecks(Encoding outputEncoding)
+{
+    if (m_options.crossCheck) {
+        CrossColumns columns;
+        QString error;
+        if (!findCrossColumns(m_headerRow, m_context.layout.delimiter, m_context.layout.column, m_options.sexColumn,
+                              m_options.birthColumn, &columns, &error))
+            return fail({{}, 0, error});
+        m_context.sexColumn = columns.sex;
+        m_context.birthColumn = columns.birth;
+    }
+    m_context.ageOn = identity::packedDate(m_options.ageOn.isValid()       ? m_options.ageOn
+                                               : m_options.today.isValid() ? m_options.today
+                                                                           : QDate::currentDate());
+    m_context.duplicates = m_options.duplicates;
+    const bool onlyProblems = m_options.onlyProblems && m_context.write;
+    m_context.rowMarks = m_context.duplicates || onlyProblems;
+    if (m_context.rowMarks)
+        m_marked = std::make_unique<MarkedRows>(m_context.duplicates, onlyProblems, m_options.english, outputEncoding,
+                                                m_tuning.rowOfLine);
     return true;
 }
 
@@ -240,9 +272,15 @@ bool ListRun::checkChunks(ChunkReader &reader, Output *output, const ChunkWork &
 bool ListRun::collect(const ChunkJob &job, Output *output, const QString &inputName)
 {
     const ChunkResult &r = job.result;
-    if (output && !output->write(r.out.data(), r.out.size()))
+    if (m_marked) {
+        if (!m_marked->take(r, m_linesDone, output))
+            return fail(output->failure());
+    } else if (output && !output->write(r.out.data(), r.out.size())) {
         return fail(output->failure());
+    }
     m_summary->rows += r.rows;
+    m_summary->crossMismatches += r.crossMismatches;
+    m_summary->unreadableValues += r.unreadableValues;
     for (std::size_t i = 0; i < m_counts.size(); ++i)
         m_counts[i] += r.counts[i];
     for (std::size_t i = 0; i < m_types.size(); ++i)
@@ -261,6 +299,10 @@ bool ListRun::collect(const ChunkJob &job, Output *output, const QString &inputN
 
 void ListRun::finishSummary(const QString &inputName)
 {
+    if (m_marked) {
+        m_summary->duplicateRows = m_marked->duplicateRows();
+        m_summary->repeatedPersons = m_marked->repeatedPersons();
+    }
     if (m_problemsLeftOut > 0)
         m_summary->problems.append({inputName, 0, QStringLiteral("%1 more rows reported").arg(m_problemsLeftOut)});
     const auto text = [](std::string_view word) {

@@ -15,11 +15,13 @@
 #include <atomic>
 #include <cstddef>
 #include <functional>
+#include <memory>
 
 namespace listcheck {
 
 class ChunkJob;
 class ChunkReader;
+class MarkedRows;
 class Output;
 class RegionNames;
 struct ChunkWork;
@@ -36,6 +38,9 @@ struct RunTuning {
     // Refuse an input whose start shows it is no list (standard input,
     // which cannot be looked at before it is read).
     bool refuseBinary = false;
+    // The row the user sees for a line of the text (a workbook's sheet
+    // row), for 与第N行重复; empty: the line itself.
+    std::function<qint64(qint64)> rowOfLine;
 };
 
 class ListRun {
@@ -43,6 +48,7 @@ public:
     // summary is cleared and filled; progress may be empty, cancel null.
     ListRun(const RunOptions &options, const RunTuning &tuning, Summary *summary,
             std::function<void(const Progress &)> progress, const std::atomic_bool *cancel);
+    ~ListRun();
 
     // output: null for counts only. bytesTotal: the input's size, or -1.
     bool exec(ChunkReader &reader, qint64 bytesTotal, Output *output, Encoding outputEncoding, RegionNames &regions);
@@ -55,6 +61,7 @@ private:
     bool fail(Problem problem);
     bool cancelled() const { return m_cancel && m_cancel->load(); }
     bool readLayout(ChunkReader &reader, Encoding *inputEncoding);
+    bool prepareRowChecks(Encoding outputEncoding);
     bool writeHeader(ChunkReader &reader, Output *output, Encoding inputEncoding, Encoding outputEncoding);
     bool checkChunks(ChunkReader &reader, Output *output, const ChunkWork &work);
     bool collect(const ChunkJob &job, Output *output, const QString &inputName);
@@ -68,6 +75,8 @@ private:
     const std::atomic_bool *const m_cancel;
 
     CheckContext m_context;
+    QByteArray m_headerRow; // UTF-8, for the cross-check's columns
+    std::unique_ptr<MarkedRows> m_marked;
     qint64 m_bytesTotal = -1;
     qint64 m_linesDone = 0;
     qint64 m_problemsLeftOut = 0;

@@ -17,6 +17,14 @@ public:
     // Called once the layout is known, before anything is written.
     virtual bool open(const ListLayout &layout) = 0;
     virtual bool write(const char *data, std::size_t size) = 0;
+    // count input rows are left out here (--only-problems), after the
+    // records written so far: an output that keeps something of each input
+    // row beside the text (a workbook's typed cells) drops theirs.
+    virtual bool skip(std::size_t count)
+    {
+        static_cast<void>(count);
+        return true;
+    }
     // After the last row, with the summary complete.
     virtual bool commit() = 0;
     // Leaves nothing of a failed or cancelled run behind.

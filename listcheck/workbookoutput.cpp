@@ -111,6 +111,18 @@ bool WorkbookOutput::write(const char *data, std::size_t size)
     return !m_started || handOver(false);
 }
 
+bool WorkbookOutput::skip(std::size_t count)
+{
+    // The records written so far go first with their own typed rows.
+    if (m_started && !handOver(false))
+        return false;
+    if (m_typedRows) {
+        for (std::size_t i = 0; i < count && !m_typedRows->empty(); ++i)
+            m_typedRows->pop_front();
+    }
+    return true;
+}
+
 bool WorkbookOutput::handOver(bool atEnd)
 {
     // Where the last complete record ends, and how many there are.
@@ -268,6 +280,13 @@ bool WorkbookOutput::commit()
             add(word, count);
         for (const auto &[type, count] : m_summary->types)
             add(type, count);
+        add(m_english ? QStringLiteral("duplicate-rows") : QStringLiteral("重复行"), m_summary->duplicateRows);
+        add(m_english ? QStringLiteral("persons-listed-twice-or-more") : QStringLiteral("重复出现的人"),
+            m_summary->repeatedPersons);
+        add(m_english ? QStringLiteral("cross-check-mismatches") : QStringLiteral("性别或出生日期不符"),
+            m_summary->crossMismatches);
+        add(m_english ? QStringLiteral("unreadable-values") : QStringLiteral("无法识别的性别或日期"),
+            m_summary->unreadableValues);
     }
     for (std::size_t i = 0; i < counts.size(); ++i)
         counts[i].label = std::string_view(labels[i].constData(), static_cast<std::size_t>(labels[i].size()));

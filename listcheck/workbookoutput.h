@@ -39,6 +39,8 @@ public:
 
     bool open(const ListLayout &layout) override;
     bool write(const char *data, std::size_t size) override;
+    // Drops the typed rows of rows left out.
+    bool skip(std::size_t count) override;
     bool commit() override;
     void cancel() override;
     const Problem &failure() const override { return m_failure; }

@@ -1,5 +1,6 @@
 #include "window/listdrop.h"
 
+#include <QCheckBox>
 #include <QDate>
 #include <QDesktopServices>
 #include <QDir>
@@ -8,6 +9,7 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QGridLayout>
 #include <QGuiApplication>
 #include <QLabel>
 #include <QMessageBox>
@@ -119,34 +121,10 @@ bool isWorkbookName(const QString &path)
         || suffix.compare(u"xls", Qt::CaseInsensitive) == 0;
 }
 
-QString askWhereToSave(QWidget *parent, const QString &proposedPath)
-{
-    const bool workbook = proposedPath.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive);
-    return QFileDialog::getSaveFileName(parent, QStringLiteral("保存核验结果"), proposedPath,
-                                        workbook ? QStringLiteral("Excel 工作簿 (*.xlsx)")
-                                                 : QStringLiteral("CSV 文件 (*.csv)"));
-}
-
-QString summaryText(const listcheck::Summary &summary, const QString &savedFile)
-{
-    QString text = QStringLiteral("已核验 %1 行，结果已保存到\n%2\n").arg(summary.rows).arg(savedFile);
-    for (const auto &[verdict, count] : summary.counts)
-        text += QStringLiteral("\n%1：%2").arg(verdict).arg(count);
-    // The document types only where there are some: most lists hold one or two.
-    text += QStringLiteral("\n\n证件类型：");
-    for (const auto &[type, count] : summary.types) {
-        if (count > 0)
-            text += QStringLiteral("\n%1：%2").arg(type).arg(count);
-    }
-    if (!summary.problems.isEmpty())
-        text += QStringLiteral("\n\n有 %1 处无法正常读取，见详细信息").arg(summary.problems.size());
-    return text;
-}
-
 void showSummary(QWidget *parent, const listcheck::Summary &summary, const QString &savedFile)
 {
-    QMessageBox box(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(), summaryText(summary, savedFile),
-                    QMessageBox::Ok, parent);
+    QMessageBox box(QMessageBox::NoIcon, QGuiApplication::applicationDisplayName(),
+                    ListDrop::summaryText(summary, savedFile), QMessageBox::Ok, parent);
     QPushButton *openFolder = box.addButton(QStringLiteral("打开所在文件夹"), QMessageBox::ActionRole);
     if (!summary.problems.isEmpty()) {
         constexpr qsizetype kShown = 200; // the box is no place for a million lines
@@ -169,6 +147,7 @@ void showSummary(QWidget *parent, const listcheck::Summary &summary, const QStri
 // results only after the worker has ended.
 struct ListDrop::Run {
     QString input;
+    QString task; // what the progress dialog says is being done
     QElapsedTimer clock;
     QTemporaryDir temp;
     QString checked; // the result inside temp, until it is moved
@@ -182,13 +161,14 @@ struct ListDrop::Run {
     listcheck::Summary summary; // its failure says why the check failed
     QString error;              // why the move failed
     QString target;
+    bool onlyProblems = false; // checked again with only the rows needing attention
     bool saved = false;
     QString outcome; // the status line once an unwanted result is removed
 };
 
 ListDrop::ListDrop(QWidget *window, QLabel *status, QString dbFile)
     : QObject(window), window_(window), status_(status), dbFile_(std::move(dbFile)),
-      saveQuestion_([window](const QString &proposed) { return askWhereToSave(window, proposed); }),
+      saveQuestion_([window](const QString &proposed) { return ListDrop::askWhereToSave(window, proposed); }),
       summary_(
           [window](const listcheck::Summary &summary, const QString &saved) { showSummary(window, summary, saved); }),
       check_(&listcheck::checkList)
@@ -221,6 +201,44 @@ QString ListDrop::proposedOutput(const QString &input)
     const QFileInfo info(input);
     const QString suffix = isWorkbookName(input) ? QStringLiteral(".xlsx") : QStringLiteral(".csv");
     return info.dir().filePath(info.completeBaseName() + QStringLiteral("-核验结果") + suffix);
+}
+
+ListDrop::SaveAnswer ListDrop::askWhereToSave(QWidget *parent, const QString &proposedPath)
+{
+    const bool workbook = proposedPath.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive);
+    QFileDialog dialog(parent, QStringLiteral("保存核验结果"), proposedPath,
+                       workbook ? QStringLiteral("Excel 工作簿 (*.xlsx)") : QStringLiteral("CSV 文件 (*.csv)"));
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    // The platform's own dialog takes no extra control.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    auto *onlyProblems = new QCheckBox(QStringLiteral("只保存需要注意的行（无效、重复、性别或出生日期不符）"), &dialog);
+    onlyProblems->setObjectName(QStringLiteral("onlyProblems"));
+    if (auto *grid = qobject_cast<QGridLayout *>(dialog.layout()))
+        grid->addWidget(onlyProblems, grid->rowCount(), 0, 1, grid->columnCount());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return {dialog.selectedFiles().constFirst(), onlyProblems->isChecked()};
+}
+
+QString ListDrop::summaryText(const listcheck::Summary &summary, const QString &savedFile)
+{
+    QString text = QStringLiteral("已核验 %1 行，结果已保存到\n%2\n").arg(summary.rows).arg(savedFile);
+    for (const auto &[verdict, count] : summary.counts)
+        text += QStringLiteral("\n%1：%2").arg(verdict).arg(count);
+    // The document types only where there are some: most lists hold one or two.
+    text += QStringLiteral("\n\n证件类型：");
+    for (const auto &[type, count] : summary.types) {
+        if (count > 0)
+            text += QStringLiteral("\n%1：%2").arg(type).arg(count);
+    }
+    text +=
+        QStringLiteral("\n\n重复的行：%1（%2 人出现不止一次）").arg(summary.duplicateRows).arg(summary.repeatedPersons);
+    text += QStringLiteral("\n性别或出生日期与号码不符：%1 行").arg(summary.crossMismatches);
+    if (summary.unreadableValues > 0)
+        text += QStringLiteral("\n无法识别的性别或出生日期：%1 处").arg(summary.unreadableValues);
+    if (!summary.problems.isEmpty())
+        text += QStringLiteral("\n\n有 %1 处无法正常读取，见详细信息").arg(summary.problems.size());
+    return text;
 }
 
 QString ListDrop::listFile(const QMimeData *mime)
@@ -279,20 +297,7 @@ void ListDrop::start(const QString &input)
         run->temp.filePath(isWorkbookName(input) ? QStringLiteral("result.xlsx") : QStringLiteral("result.csv"));
     run->clock.start();
     run_ = run;
-
-    progress_ =
-        new QProgressDialog(QStringLiteral("正在核验 %1").arg(fileName(input)), QStringLiteral("取消"), 0, 0, window_);
-    progress_->setObjectName(QStringLiteral("listProgress"));
-    progress_->setWindowTitle(QStringLiteral("核验名单"));
-    progress_->setWindowModality(Qt::NonModal); // the card stays usable
-    progress_->setAutoReset(false);
-    progress_->setAutoClose(false);
-    progress_->setMinimumDuration(0);
-    progress_->setAttribute(Qt::WA_ShowWithoutActivating); // typing in the card goes on
-    connect(progress_, &QProgressDialog::canceled, this, [run] { run->cancel = true; });
-    showProgress();
-    progress_->show();
-    progressTimer_.start();
+    openProgress(QStringLiteral("正在核验 %1").arg(fileName(input)));
 
     listcheck::RunOptions options;
     options.dbFile = dbFile_;
@@ -314,6 +319,24 @@ void ListDrop::start(const QString &input)
         &ListDrop::checkEnded);
 }
 
+void ListDrop::openProgress(const QString &label)
+{
+    const std::shared_ptr<Run> run = run_;
+    run->task = label;
+    progress_ = new QProgressDialog(label, QStringLiteral("取消"), 0, 0, window_);
+    progress_->setObjectName(QStringLiteral("listProgress"));
+    progress_->setWindowTitle(QStringLiteral("核验名单"));
+    progress_->setWindowModality(Qt::NonModal); // the card stays usable
+    progress_->setAutoReset(false);
+    progress_->setAutoClose(false);
+    progress_->setMinimumDuration(0);
+    progress_->setAttribute(Qt::WA_ShowWithoutActivating); // typing in the card goes on
+    connect(progress_, &QProgressDialog::canceled, this, [run] { run->cancel = true; });
+    showProgress();
+    progress_->show();
+    progressTimer_.start();
+}
+
 void ListDrop::showProgress()
 {
     if (!progress_ || !run_)
@@ -329,8 +352,7 @@ void ListDrop::showProgress()
     // first after it has read the region table; the running time shows
     // between them that the check goes on.
     const QString seconds = QString::number(double(run_->clock.elapsed()) / 1000, 'f', 1);
-    progress_->setLabelText(
-        QStringLiteral("正在核验 %1\n已读 %2 行，用时 %3 秒").arg(fileName(run_->input)).arg(rows).arg(seconds));
+    progress_->setLabelText(QStringLiteral("%1\n已读 %2 行，用时 %3 秒").arg(run_->task).arg(rows).arg(seconds));
 }
 
 void ListDrop::runOnWorker(std::function<void()> work, void (ListDrop::*ended)())
@@ -359,9 +381,10 @@ void ListDrop::checkEnded()
     }
 
     const QPointer<ListDrop> alive(this);
-    const QString target = saveQuestion_(proposedOutput(run->input));
+    const SaveAnswer answer = saveQuestion_(proposedOutput(run->input));
     if (!alive)
         return;
+    const QString &target = answer.path;
     if (target.isEmpty()) {
         discard(checkedText(run->summary.rows, false));
         return;
@@ -372,15 +395,60 @@ void ListDrop::checkEnded()
         return;
     }
     run->target = target;
-    runOnWorker([run] { run->saved = moveFile(run->checked, run->target, &run->error); }, &ListDrop::saveEnded);
+    if (!answer.onlyProblems) {
+        runOnWorker([run] { run->saved = moveFile(run->checked, run->target, &run->error); }, &ListDrop::saveEnded);
+        return;
+    }
+
+    // Only the rows needing attention: the list checked again, writing those
+    // alone, with the progress shown as before.
+    run->onlyProblems = true;
+    run->clock.start();
+    run->bytesDone = 0;
+    run->rows = 0;
+    openProgress(QStringLiteral("正在写出 %1 中需要注意的行").arg(fileName(run->input)));
+    listcheck::RunOptions options;
+    options.dbFile = dbFile_;
+    options.today = QDate::currentDate();
+    options.onlyProblems = true;
+    runOnWorker(
+        [run, check = check_, options] {
+            QFile::remove(run->checked);
+            const QString problems = run->temp.filePath(QStringLiteral("problems.") + QFileInfo(run->checked).suffix());
+            const auto report = [&run](const listcheck::Progress &p) {
+                run->bytesDone.store(p.bytesDone, std::memory_order_relaxed);
+                run->bytesTotal.store(p.bytesTotal, std::memory_order_relaxed);
+                run->rows.store(p.rows, std::memory_order_relaxed);
+            };
+            try {
+                listcheck::Summary summary;
+                if (check(run->input, problems, options, &summary, report, &run->cancel, nullptr)) {
+                    run->summary = summary;
+                    run->saved = moveFile(problems, run->target, &run->error);
+                } else {
+                    run->error = listcheck::problemText(summary.failure);
+                }
+            } catch (const std::exception &e) {
+                run->error = QString::fromLocal8Bit(e.what());
+            }
+        },
+        &ListDrop::saveEnded);
 }
 
 void ListDrop::saveEnded()
 {
     worker_->wait();
     worker_.reset();
+    if (progress_) {
+        progressTimer_.stop();
+        delete progress_;
+    }
 
     const std::shared_ptr<Run> run = run_;
+    if (run->cancel) {
+        finish(kCancelledText);
+        return;
+    }
     if (!run->saved) {
         finish(saveFailedText(run->target, run->error));
         return;

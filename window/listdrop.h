@@ -8,7 +8,11 @@
 //                                    "<input name>-核验结果.csv" beside the input
 //                                    (.xlsx for a workbook, which gives a workbook)
 //   path chosen                   -> the result is moved there (worker thread)
-//                                    and the summary shows the counts per verdict
+//                                    and the summary shows the counts per verdict,
+//                                    of repeated persons and of rows whose own sex
+//                                    or birth date disagrees with the number
+//   "only the rows needing        -> the list is checked again with only those
+//    attention" ticked               rows written (progress shown), then moved
 //   end of every run              -> the status line State tells the outcome
 //
 // The progress dialog is not modal: number entry and the query go on as
@@ -24,6 +28,7 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <utility>
 
 class QDropEvent;
 class QLabel;
@@ -38,9 +43,18 @@ class ListDrop : public QObject {
     Q_OBJECT
 
 public:
-    // Asks where to save the result, proposing a path; returns the chosen
-    // path, or the empty text when the user declines.
-    using SaveQuestionFn = std::function<QString(const QString &proposedPath)>;
+    // The save question's answer: the chosen path (empty: declined) and
+    // whether only the rows needing attention are to be saved (invalid,
+    // repeating a person, or disagreeing with their own sex or birth date).
+    struct SaveAnswer {
+        SaveAnswer(QString chosen = QString(), bool onlyProblemRows = false) // NOLINT: a path alone answers
+            : path(std::move(chosen)), onlyProblems(onlyProblemRows)
+        {}
+        QString path;
+        bool onlyProblems;
+    };
+    // Asks where to save the result, proposing a path.
+    using SaveQuestionFn = std::function<SaveAnswer(const QString &proposedPath)>;
     // Shows the counts of a saved result; returns once the user has closed it.
     using SummaryFn = std::function<void(const listcheck::Summary &summary, const QString &savedFile)>;
     // The list check, with the arguments of listcheck::checkList; it runs on
@@ -67,6 +81,12 @@ public:
 
     // "<dir>/<name>-核验结果.csv" for "<dir>/<name>.<suffix>"; .xlsx for a workbook.
     static QString proposedOutput(const QString &input);
+    // The save question the program asks: the platform-independent file
+    // dialog with the checkbox "onlyProblems" below its fields.
+    static SaveAnswer askWhereToSave(QWidget *parent, const QString &proposedPath);
+    // The summary box's text: the counts per verdict, the repeated persons,
+    // the rows whose own columns disagree, the rows not read as they should.
+    static QString summaryText(const listcheck::Summary &summary, const QString &savedFile);
     // The one local .csv, .txt or workbook file a drag carries, or the empty text.
     static QString listFile(const QMimeData *mime);
 
@@ -87,6 +107,7 @@ private:
 
     bool handleDrag(QDropEvent *event);
     void start(const QString &input);
+    void openProgress(const QString &label);
     void showProgress();
     void checkEnded();
     void saveEnded();

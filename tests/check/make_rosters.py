@@ -4,6 +4,8 @@
   roster.xlsx   a notes sheet, then 名单: numbers as text, as 18- and
                 15-digit numbers, dates, booleans, a missing cell, a cell
                 with a line break, a gap of one empty row;
+  repeats.xlsx  one person three times below empty rows, with sex and
+                birth-date columns (dates as date cells) that disagree;
   notes.docx    a zip that is no workbook (a minimal Word package).
 """
 import datetime
@@ -28,6 +30,22 @@ ws["B7"] = "110105194912310020"
 ws.append(["周八", "1101051949\n1231002X", 3.5, 1])                           # row 8
 ws.append(["吴九"])                                                           # row 9: no number
 wb.save(f"{out}/roster.xlsx")
+
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = "名单"
+ws.append(["姓名", "身份证号", "性别", "出生日期"])
+ws["A4"] = "甲"                                                                # rows 2 and 3 left empty
+ws["B4"] = "11010519491231002X"
+ws["C4"] = "女"
+ws["D4"] = datetime.date(1949, 12, 31)
+ws.append(["乙", "110105491231002", "女", datetime.date(1949, 12, 30)])         # row 5
+ws["A7"] = "丙"                                                                # row 6 left empty
+ws["B7"] = "11010519491231002X"
+ws["C7"] = "男"
+ws["D7"] = datetime.date(1949, 12, 31)
+ws.append(["丁", "110105194912310021", "女", datetime.date(2000, 1, 1)])        # row 8
+wb.save(f"{out}/repeats.xlsx")
 
 with zipfile.ZipFile(f"{out}/notes.docx", "w") as z:
     z.writestr("[Content_Types].xml",

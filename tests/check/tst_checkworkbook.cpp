@@ -68,6 +68,8 @@ private slots:
     void rows_data();
     void rows();
     void checkedWorkbook();
+    void repeatsNameTheSheetRow();
+    void onlyProblemsKeepTheirCells();
     void sheetChoice_data();
     void sheetChoice();
     void notAList_data();
@@ -200,7 +202,7 @@ void TestCheckWorkbook::checkedWorkbook()
 
     const QJsonObject sheet = book.value(u"名单").toObject();
     QCOMPARE(sheet.value(u"freeze").toString(), QStringLiteral("A2"));
-    QCOMPARE(sheet.value(u"filter").toString(), QStringLiteral("A1:M8"));
+    QCOMPARE(sheet.value(u"filter").toString(), QStringLiteral("A1:P8"));
     const QJsonArray rows = sheet.value(u"rows").toArray();
     QCOMPARE(rows.size(), 8);
     const auto cell = [&](int row, int column) { return rows.at(row).toArray().at(column).toArray(); };
@@ -241,6 +243,56 @@ void TestCheckWorkbook::checkedWorkbook()
     QCOMPARE(counts.value(QStringLiteral("被表格软件改为数字")), 1);
     QCOMPARE(counts.value(QStringLiteral("空白")), 1);
     QCOMPARE(counts.value(QStringLiteral("居民身份证")), 4);
+    // 王五's 15 digits and 赵六's lower-case x are 张三 again; 赵六's
+    // 出生日期 cell holds text that is no date.
+    QCOMPARE(counts.value(QStringLiteral("重复行")), 2);
+    QCOMPARE(counts.value(QStringLiteral("重复出现的人")), 1);
+    QCOMPARE(counts.value(QStringLiteral("性别或出生日期不符")), 0);
+    QCOMPARE(counts.value(QStringLiteral("无法识别的性别或日期")), 1);
+}
+
+// 与第N行重复 names the sheet row, not the line of the text the sheet is read
+// as (empty rows are not read); date cells are held against the number.
+void TestCheckWorkbook::repeatsNameTheSheetRow()
+{
+    const Result r = check({path(QStringLiteral("repeats.xlsx")), QStringLiteral("-o"), QStringLiteral("-"),
+                            QStringLiteral("--age-on=2025-06-30")});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    const QList<QStringList> records = csvRecords(r.out);
+    QCOMPARE(records.size(), 5);
+    QCOMPARE(records.first().mid(records.first().size() - 3), (QStringList{"重复", "核对", "年龄"}));
+    const auto tail = [&](int record) { return records.at(record).mid(records.at(record).size() - 3); };
+    QCOMPARE(tail(1), (QStringList{"", "", "75"}));
+    QCOMPARE(tail(2), (QStringList{"与第4行重复", "出生日期不符：号码为1949-12-31", "75"}));
+    QCOMPARE(tail(3), (QStringList{"与第4行重复", "性别不符：号码为女", "75"}));
+    QCOMPARE(tail(4), (QStringList{"", "", ""}));
+    QVERIFY2(r.err.contains(QStringLiteral("重复行\t2\n重复出现的人\t1\n性别或出生日期不符\t2\n")), qPrintable(r.err));
+}
+
+// A checked workbook of the rows needing attention only: each row written
+// keeps its own typed cells (the rows left out take theirs with them).
+void TestCheckWorkbook::onlyProblemsKeepTheirCells()
+{
+    const QString out = path(QStringLiteral("problems.xlsx"));
+    const Result r =
+        check({path(QStringLiteral("repeats.xlsx")), QStringLiteral("--only-problems"), QStringLiteral("-o"), out});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    const Result read = testsupport::runProcess(QStringLiteral(QUVEXA_SYSTEM_PYTHON),
+                                                {QStringLiteral(CHECK_FIXTURES "/read_checked.py"), out});
+    QVERIFY2(read.exitCode == 0, qPrintable(read.err));
+    const QJsonArray rows =
+        QJsonDocument::fromJson(read.out).object().value(u"名单").toObject().value(u"rows").toArray();
+    QCOMPARE(rows.size(), 4);
+    const auto value = [&](int row, int column) { return rows.at(row).toArray().at(column).toArray().at(0); };
+    const auto type = [&](int row, int column) { return rows.at(row).toArray().at(column).toArray().at(1); };
+    const QStringList names{"乙", "丙", "丁"};
+    const QStringList dates{"1949-12-30", "1949-12-31", "2000-01-01"};
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(value(i + 1, 0).toString(), names.at(i));
+        QCOMPARE(type(i + 1, 3).toString(), QStringLiteral("d"));
+        QCOMPARE(value(i + 1, 3).toString(), dates.at(i));
+    }
+    QCOMPARE(value(1, 12).toString(), QStringLiteral("与第4行重复"));
 }
 
 void TestCheckWorkbook::sheetChoice_data()

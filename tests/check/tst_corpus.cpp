@@ -48,7 +48,7 @@ void TestCorpus::verdictsEqualLabels()
     QHash<QByteArray, int> types;
     for (int i = 1; i <= rows; ++i) {
         const QList<QByteArray> fields = lines.at(i).split(',');
-        QCOMPARE(fields.size(), 11);
+        QCOMPARE(fields.size(), 14); // label, number, and the twelve appended columns
         if (fields.at(0) != fields.at(3))
             QFAIL(qPrintable(QStringLiteral("line %1: %2").arg(i + 1).arg(QString::fromUtf8(lines.at(i)))));
         ++labels[fields.at(0)];

@@ -66,6 +66,42 @@ QByteArray scanBoundaries()
     return list;
 }
 
+// The records of an annotated CSV output (BOM dropped), each as its fields.
+QList<QList<QByteArray>> records(QByteArray csv)
+{
+    if (csv.startsWith("\xEF\xBB\xBF"))
+        csv.remove(0, 3);
+    QList<QList<QByteArray>> out;
+    QList<QByteArray> fields{QByteArray()};
+    bool quoted = false;
+    for (qsizetype i = 0; i < csv.size(); ++i) {
+        const char c = csv.at(i);
+        if (quoted) {
+            if (c == '"' && i + 1 < csv.size() && csv.at(i + 1) == '"')
+                fields.last() += csv.at(++i);
+            else if (c == '"')
+                quoted = false;
+            else
+                fields.last() += c;
+        } else if (c == '"') {
+            quoted = true;
+        } else if (c == ',') {
+            fields.append(QByteArray());
+        } else if (c == '\n') {
+            if (fields.last().endsWith('\r'))
+                fields.last().chop(1);
+            out.append(fields);
+            fields = {QByteArray()};
+        } else {
+            fields.last() += c;
+        }
+    }
+    return out;
+}
+
+// The appended columns counted from the end of a record.
+constexpr qsizetype kDuplicateFromEnd = 3; // 重复, then 核对 and 年龄
+
 } // namespace
 
 class TestListEngine : public QObject {
@@ -76,6 +112,10 @@ private slots:
     void sameResultEveryWay_data();
     void sameResultEveryWay();
     void problemsAsData();
+    void duplicates_data();
+    void duplicates();
+    void onlyProblems_data();
+    void onlyProblems();
     void failuresAsData_data();
     void failuresAsData();
     void encodingNames();
@@ -177,6 +217,8 @@ void TestListEngine::sameResultEveryWay()
         QCOMPARE(other.summary.rows, reference.summary.rows);
         QCOMPARE(other.summary.counts, reference.summary.counts);
         QVERIFY2(other.summary.problems == reference.summary.problems, way.name);
+        QCOMPARE(other.summary.duplicateRows, reference.summary.duplicateRows);
+        QCOMPARE(other.summary.repeatedPersons, reference.summary.repeatedPersons);
     }
 
     // Counts only: the same counts and problems without writing.
@@ -209,6 +251,136 @@ void TestListEngine::problemsAsData()
         QCOMPARE(c.summary.problems, expected);
         QCOMPARE(listcheck::problemText(c.summary.problems.first()),
                  QStringLiteral("list.csv:4: unterminated quote; the row ends with this line"));
+    }
+}
+
+void TestListEngine::duplicates_data()
+{
+    QTest::addColumn<QByteArray>("list");
+    QTest::addColumn<QList<QByteArray>>("expected"); // the 重复 column of each row
+    QTest::addColumn<qint64>("rows");                // rows repeating a person
+    QTest::addColumn<qint64>("persons");             // persons listed more than once
+
+    const QByteArray same = "与第2行重复";
+    QTest::newRow("15 digits and their 18-character form")
+        << QByteArray("name,身份证号码\na,11010519491231002X\nb,110105491231002\n") << QList<QByteArray>{"", same}
+        << qint64(1) << qint64(1);
+    QTest::newRow("lower-case x") << QByteArray("name,身份证号码\na,11010519491231002x\nb,11010519491231002X\n")
+                                  << QList<QByteArray>{"", same} << qint64(1) << qint64(1);
+    QTest::newRow("full-width characters and blanks around")
+        << QByteArray("name,身份证号码\na,１１０１０５１９４９１２３１００２Ｘ\nb, 11010519491231002X \n")
+        << QList<QByteArray>{"", same} << qint64(1) << qint64(1);
+    QTest::newRow("blanks never count") << QByteArray("name,身份证号码\na,\nb, \nc,\n") << QList<QByteArray>{"", "", ""}
+                                        << qint64(0) << qint64(0);
+    QTest::newRow("a wrong check character is nobody")
+        << QByteArray("name,身份证号码\na,110105194912310021\nb,110105194912310021\n") << QList<QByteArray>{"", ""}
+        << qint64(0) << qint64(0);
+    QTest::newRow("the first row named, each person counted once")
+        << QByteArray("name,身份证号码\na,11010519491231002X\n\"b\nb\",120101198001010012\nc,110105491231002\n"
+                      "d,120101198001010012\ne,11010519491231002X\n")
+        << QList<QByteArray>{"", "", same, "与第3行重复", same} << qint64(3) << qint64(2);
+
+    // Across chunk borders: the ways below cut this into chunks of a few
+    // bytes on three workers; line numbers move with quoted line breaks.
+    QByteArray list = "name,身份证号码\n";
+    QList<QByteArray> expected;
+    const QByteArray numbers[] = {"11010519491231002X", "120101198001010012", "110105491231002"};
+    int line = 2;
+    int firstLine[2] = {0, 0};
+    for (int i = 0; i < 60; ++i) {
+        const QByteArray &number = numbers[i % 3];
+        const int person = i % 3 == 1 ? 1 : 0;
+        list +=
+            (i % 4 == 0 ? "\"n" + QByteArray::number(i) + "\nx\"" : "n" + QByteArray::number(i)) + "," + number + "\n";
+        expected.append(firstLine[person] ? "与第" + QByteArray::number(firstLine[person]) + "行重复" : QByteArray());
+        if (!firstLine[person])
+            firstLine[person] = line;
+        line += i % 4 == 0 ? 2 : 1;
+    }
+    QTest::newRow("across chunk borders") << list << expected << qint64(58) << qint64(2);
+}
+
+// Rows of one person: the later ones name the first one's line, whichever
+// chunk or worker each fell to; counts only gives the same counts.
+void TestListEngine::duplicates()
+{
+    QFETCH(QByteArray, list);
+    QFETCH(QList<QByteArray>, expected);
+    QFETCH(qint64, rows);
+    QFETCH(qint64, persons);
+
+    QList<Way> ways{kWhole};
+    for (const Way &way : kWays)
+        ways.append(way);
+    for (const Way &way : ways) {
+        const Checked c = check(list, way);
+        QVERIFY2(c.ok, way.name);
+        const QList<QList<QByteArray>> got = records(c.out);
+        QCOMPARE(got.size(), expected.size() + 1);
+        QCOMPARE(got.first().at(got.first().size() - kDuplicateFromEnd), QByteArray("重复"));
+        for (qsizetype i = 0; i < expected.size(); ++i) {
+            const QList<QByteArray> &record = got.at(i + 1);
+            QVERIFY2(record.at(record.size() - kDuplicateFromEnd) == expected.at(i),
+                     qPrintable(QStringLiteral("%1, row %2").arg(QLatin1String(way.name)).arg(i + 1)));
+        }
+        QCOMPARE(c.summary.duplicateRows, rows);
+        QCOMPARE(c.summary.repeatedPersons, persons);
+    }
+
+    listcheck::RunOptions options;
+    options.summaryOnly = true;
+    const Checked counts = check(list, kWays[2], options);
+    QVERIFY(counts.ok);
+    QCOMPARE(counts.summary.duplicateRows, rows);
+    QCOMPARE(counts.summary.repeatedPersons, persons);
+
+    options = {};
+    options.duplicates = false;
+    const Checked off = check(list, kWays[2], options);
+    QVERIFY(off.ok);
+    QCOMPARE(off.summary.duplicateRows, qint64(0));
+    for (const QList<QByteArray> &record : records(off.out).mid(1))
+        QVERIFY(record.at(record.size() - kDuplicateFromEnd).isEmpty());
+}
+
+void TestListEngine::onlyProblems_data()
+{
+    QTest::addColumn<QByteArray>("outputEncoding");
+    QTest::newRow("UTF-8") << QByteArray();
+    QTest::newRow("GB 18030") << QByteArray("gb18030");
+}
+
+// Only the header and the rows needing attention: a verdict not valid, a
+// repeated person or a row whose own columns disagree; the same every way.
+void TestListEngine::onlyProblems()
+{
+    QFETCH(QByteArray, outputEncoding);
+    const QByteArray list = "name,身份证号码,性别,出生日期\n"
+                            "ok,11010519491231002X,女,1949-12-31\n"
+                            "bad,110105194912310021,男,\n"
+                            "again,110105491231002,女,19491231\n"
+                            "other sex,110105198001010016,女,1980-01\n"
+                            "fine,110105198001010024,女,1980年1月1日\n";
+    listcheck::RunOptions options;
+    options.outputEncoding = outputEncoding;
+    options.onlyProblems = true;
+    QList<Way> ways{kWhole};
+    for (const Way &way : kWays)
+        ways.append(way);
+    for (const Way &way : ways) {
+        const Checked c = check(list, way, options);
+        QVERIFY2(c.ok, way.name);
+        const QByteArray out =
+            outputEncoding.isEmpty() ? c.out : listcheck::toUtf8(c.out, listcheck::Encoding::Gb18030);
+        const QList<QList<QByteArray>> got = records(out);
+        QCOMPARE(got.size(), 4);
+        QCOMPARE(got.at(1).first(), QByteArray("bad"));
+        QCOMPARE(got.at(2).first(), QByteArray("again"));
+        QCOMPARE(got.at(2).at(got.at(2).size() - kDuplicateFromEnd), QByteArray("与第2行重复"));
+        QCOMPARE(got.at(3).first(), QByteArray("other sex"));
+        QCOMPARE(got.at(3).at(got.at(3).size() - 2), QByteArray("性别不符：号码为男"));
+        QCOMPARE(c.summary.rows, qint64(5));
+        QCOMPARE(c.summary.crossMismatches, qint64(1));
     }
 }
 

@@ -20,8 +20,8 @@
 namespace {
 
 const QByteArray kBom = "\xEF\xBB\xBF";
-const QByteArray kHeaderZh = ",18位号码,核验结果,省,市,县,出生日期,性别,备注,证件类型";
-// The columns appended for the numbers the cases use, with a note.
+const QByteArray kHeaderZh = ",18位号码,核验结果,省,市,县,出生日期,性别,备注,证件类型,重复,核对,年龄";
+// The columns appended for the numbers the cases use, up to the type, with a note.
 QByteArray beijingX(const QByteArray &note = {})
 {
     return ",11010519491231002X,有效,北京市,市辖区,朝阳区,1949-12-31,女," + note + ",居民身份证";
@@ -32,6 +32,15 @@ QByteArray upgradedX(const QByteArray &note = {})
 }
 const QByteArray kBeijingX = beijingX();
 const QByteArray kUpgradedX = upgradedX();
+
+// The columns after the notes: 重复, 核对 (empty here) and 年龄, the ages
+// counted on the day kAgeOn gives, so that no expected row depends on the
+// calendar.
+QByteArray after(const QByteArray &duplicate = {}, const QByteArray &age = "75")
+{
+    return "," + duplicate + ",," + age;
+}
+const QStringList kAgeOn = {QStringLiteral("--age-on"), QStringLiteral("2025-06-30")};
 
 using Result = testsupport::ProcessResult;
 
@@ -114,55 +123,75 @@ void TestQuvexaCheck::annotated_data()
                       "李四,\"110105491231002\",\"说\"\"好\"\"\"\r\n")
         << QStringList()
         << kBom + "姓名,身份证号码,地址" + kHeaderZh + "\r\n\"张, 三\",11010519491231002X,\"北京\r\n朝阳\"" + kBeijingX
-            + "\r\n李四,\"110105491231002\",\"说\"\"好\"\"\"" + kUpgradedX + "\r\n";
+            + after() + "\r\n李四,\"110105491231002\",\"说\"\"好\"\"\"" + kUpgradedX + after("与第2行重复") + "\r\n";
 
     QTest::newRow("BOM, semicolons, LF, English header name, lower-case x")
         << kBom + "ID Number;name\n11010519491231002x;a\n"
         << QStringList()
         << kBom
-            + "ID Number;name;18位号码;核验结果;省;市;县;出生日期;性别;备注;证件类型\n"
+            + "ID Number;name;18位号码;核验结果;省;市;县;出生日期;性别;备注;证件类型;重复;核对;年龄\n"
               "11010519491231002x;a;11010519491231002X;校验码应为大写X;北京市;市辖区;朝阳区;1949-12-31;女;;"
-              "居民身份证\n";
+              "居民身份证;;;75\n";
 
     QTest::newRow("column by content, no header, trimmed and full-width")
         << QByteArray("张三,\t11010519491231002X \n李四,１１０１０５４９１２３１００２\n") << QStringList()
-        << kBom + "张三,\t11010519491231002X " + beijingX("已去除首尾空白") + "\n李四,１１０１０５４９１２３１００２"
-            + upgradedX("已转换全角字符") + "\n";
+        << kBom + "张三,\t11010519491231002X " + beijingX("已去除首尾空白") + after()
+            + "\n李四,１１０１０５４９１２３１００２" + upgradedX("已转换全角字符") + after("与第1行重复") + "\n";
 
     QTest::newRow("plain lines, English")
         << QByteArray("11010519491231002X\n\n1.10105E+17\n130101198001010022\n120101198001010012")
         << QStringList{QStringLiteral("--lang"), QStringLiteral("en")}
         << kBom
-            + "11010519491231002X,11010519491231002X,valid,北京市,市辖区,朝阳区,1949-12-31,female,,resident-id\n"
-              ",,blank,,,,,,,unrecognised\n"
+            + "11010519491231002X,11010519491231002X,valid,北京市,市辖区,朝阳区,1949-12-31,female,,resident-id,,,75\n"
+              ",,blank,,,,,,,unrecognised,,,\n"
               "1.10105E+17,,spreadsheet-damaged,,,,,,the spreadsheet left 110105000000000000; the last 12 digits "
-              "lost; check the original,unrecognised\n"
-              "130101198001010022,130101198001010022,unknown-region,,,,1980-01-01,female,,resident-id\n"
-              "120101198001010012,120101198001010012,valid,天津市,市辖区,,1980-01-01,male,,resident-id\n";
+              "lost; check the original,unrecognised,,,\n"
+              "130101198001010022,130101198001010022,unknown-region,,,,1980-01-01,female,,resident-id,,,45\n"
+              "120101198001010012,120101198001010012,valid,天津市,市辖区,,1980-01-01,male,,resident-id,,,45\n";
 
     QTest::newRow("tab, column by number, future date, bad check")
         << QByteArray("a\tb\n1\t110105202407010015\n2\t110105194912310021\n")
         << QStringList{QStringLiteral("--column"), QStringLiteral("2"), QStringLiteral("--today"),
                        QStringLiteral("2024-06-30")}
         << kBom
-            + "a\tb\t18位号码\t核验结果\t省\t市\t县\t出生日期\t性别\t备注\t证件类型\n"
+            + "a\tb\t18位号码\t核验结果\t省\t市\t县\t出生日期\t性别\t备注\t证件类型\t重复\t核对\t年龄\n"
               "1\t110105202407010015\t110105202407010015\t出生日期晚于今天\t北京市\t市辖区\t朝阳区\t2024-07-01\t男\t"
-              "\t居民身份证\n"
-              "2\t110105194912310021\t\t校验码错误\t\t\t\t\t\t校验码应为X\t居民身份证\n";
+              "\t居民身份证\t\t\t0\n"
+              "2\t110105194912310021\t\t校验码错误\t\t\t\t\t\t校验码应为X\t居民身份证\t\t\t\n";
 
     QTest::newRow("GB 18030 in, UTF-8 out")
         << gb18030("身份证号码,姓名\r\n11010519491231002X,张三\r\n") << QStringList()
-        << kBom + "身份证号码,姓名" + kHeaderZh + "\r\n11010519491231002X,张三" + kBeijingX + "\r\n";
+        << kBom + "身份证号码,姓名" + kHeaderZh + "\r\n11010519491231002X,张三" + kBeijingX + after() + "\r\n";
 
     QTest::newRow("GB 18030 in and out with --encoding")
         << gb18030("身份证号码,姓名\r\n11010519491231002X,张三\r\n")
         << QStringList{QStringLiteral("--encoding"), QStringLiteral("gb18030")}
-        << gb18030("身份证号码,姓名" + kHeaderZh + "\r\n11010519491231002X,张三" + kBeijingX + "\r\n");
+        << gb18030("身份证号码,姓名" + kHeaderZh + "\r\n11010519491231002X,张三" + kBeijingX + after() + "\r\n");
 
     QTest::newRow("column by name, a shorter row padded")
         << QByteArray("备注,证件号码,x\n甲,11010519491231002X\n")
         << QStringList{QStringLiteral("--column"), QStringLiteral("证件号码")}
-        << kBom + "备注,证件号码,x" + kHeaderZh + "\n甲,11010519491231002X," + kBeijingX + "\n";
+        << kBom + "备注,证件号码,x" + kHeaderZh + "\n甲,11010519491231002X," + kBeijingX + after() + "\n";
+
+    QTest::newRow("own sex and birth-date columns found by header")
+        << QByteArray("姓名,性别,出生日期,身份证号码\n张,男,1949-12-31,11010519491231002X\n"
+                      "李,女,1949年11月,110105491231002\n")
+        << QStringList()
+        << kBom + "姓名,性别,出生日期,身份证号码" + kHeaderZh + "\n张,男,1949-12-31,11010519491231002X" + kBeijingX
+            + ",,性别不符：号码为女,75\n李,女,1949年11月,110105491231002" + kUpgradedX
+            + ",与第2行重复,出生日期不符：号码为1949-12-31,75\n";
+
+    QTest::newRow("sex column by number, no duplicates, ages on another day")
+        << QByteArray("11010519491231002X,F\n11010519491231002X,M\n")
+        << QStringList{QStringLiteral("--sex-column=2"), QStringLiteral("--no-duplicates"), QStringLiteral("--age-on"),
+                       QStringLiteral("2024-12-31")}
+        << kBom + "11010519491231002X,F" + kBeijingX + ",,,74\n11010519491231002X,M" + kBeijingX
+            + ",,性别不符：号码为女,74\n";
+
+    QTest::newRow("no cross-check") << QByteArray("性别,身份证号码\n男,11010519491231002X\n")
+                                    << QStringList{QStringLiteral("--no-cross-check")}
+                                    << kBom + "性别,身份证号码" + kHeaderZh + "\n男,11010519491231002X" + kBeijingX
+            + after() + "\n";
 }
 
 void TestQuvexaCheck::annotated()
@@ -173,7 +202,7 @@ void TestQuvexaCheck::annotated()
 
     const QString in = writeInput(QStringLiteral("in.csv"), input);
     const QString out = m_dir.filePath(QStringLiteral("out.csv"));
-    const Result r = run(QStringList{in, QStringLiteral("-o"), out, QStringLiteral("--db"), m_db} + options);
+    const Result r = run(QStringList{in, QStringLiteral("-o"), out, QStringLiteral("--db"), m_db} + kAgeOn + options);
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
     QVERIFY(r.out.isEmpty());
     QFile f(out);
@@ -259,12 +288,13 @@ void TestQuvexaCheck::brokenRows()
                              "c\n"
                              "d,11010519491231002X\n";
     const QString in = writeInput(QStringLiteral("broken.csv"), input);
-    const Result r = run({in, QStringLiteral("--db"), m_db});
+    const Result r = run(QStringList{in, QStringLiteral("--db"), m_db} + kAgeOn);
     QCOMPARE(r.exitCode, 0);
-    const QByteArray expected = kBom + "备注,身份证号码" + kHeaderZh + "\n" + "a,11010519491231002X" + kBeijingX + "\n"
-        + "\"\"\"open,11010519491231002X\",,,空白,,,,,,缺少号码列；引号未闭合,未识别\n"
-        + "b\xEF\xBF\xBD\x28,110105491231002" + upgradedX("含无法解码的字节") + "\n"
-        + "c,,,空白,,,,,,缺少号码列,未识别\n" + "d,11010519491231002X" + kBeijingX + "\n";
+    const QByteArray expected = kBom + "备注,身份证号码" + kHeaderZh + "\n" + "a,11010519491231002X" + kBeijingX
+        + after() + "\n" + "\"\"\"open,11010519491231002X\",,,空白,,,,,,缺少号码列；引号未闭合,未识别" + after({}, {})
+        + "\n" + "b\xEF\xBF\xBD\x28,110105491231002" + upgradedX("含无法解码的字节") + after("与第2行重复") + "\n"
+        + "c,,,空白,,,,,,缺少号码列,未识别" + after({}, {}) + "\n" + "d,11010519491231002X" + kBeijingX
+        + after("与第2行重复") + "\n";
     QCOMPARE(r.out, expected);
     const QStringList lines = r.err.split(QLatin1Char('\n'));
     QCOMPARE(lines.mid(0, 4),
@@ -433,10 +463,12 @@ void TestQuvexaCheck::emptyFile()
 
 void TestQuvexaCheck::standardStreams()
 {
-    const Result r = run({QStringLiteral("-"), QStringLiteral("-o"), QStringLiteral("-"), QStringLiteral("--db"), m_db},
-                         "身份证号\n11010519491231002X\n");
+    const Result r =
+        run(QStringList{QStringLiteral("-"), QStringLiteral("-o"), QStringLiteral("-"), QStringLiteral("--db"), m_db}
+                + kAgeOn,
+            "身份证号\n11010519491231002X\n");
     QCOMPARE(r.exitCode, 0);
-    QCOMPARE(r.out, kBom + "身份证号" + kHeaderZh + "\n11010519491231002X" + kBeijingX + "\n");
+    QCOMPARE(r.out, kBom + "身份证号" + kHeaderZh + "\n11010519491231002X" + kBeijingX + after() + "\n");
 }
 
 void TestQuvexaCheck::summaryCounts()
@@ -460,7 +492,10 @@ void TestQuvexaCheck::summaryCounts()
                             "foreign-permanent-resident-id\t1\nforeign-permanent-resident-id-old\t1\n"
                             "hong-kong-id\t1\nmacao-id\t0\ntaiwan-id\t0\nhk-macao-travel-permit\t0\n"
                             "taiwan-travel-permit\t0\nchinese-passport\t0\nsocial-credit-code\t0\n"
-                            "unrecognised\t4\n"));
+                            "unrecognised\t4\n"
+                            // The upgraded 15 digits and the lower-case x are the first row's person.
+                            "duplicate-rows\t2\npersons-listed-twice-or-more\t1\n"
+                            "cross-check-mismatches\t0\nunreadable-values\t0\n"));
 }
 
 void TestQuvexaCheck::outputIsInputRefused()
@@ -488,13 +523,14 @@ void TestQuvexaCheck::outputToPipeWrittenInPlace()
     const QString fifo = m_dir.filePath(QStringLiteral("fifo"));
     QCOMPARE(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     QProcess p;
-    p.start(QStringLiteral(QUVEXA_CHECK_BIN), {in, QStringLiteral("-o"), fifo, QStringLiteral("--db"), m_db});
+    p.start(QStringLiteral(QUVEXA_CHECK_BIN),
+            QStringList{in, QStringLiteral("-o"), fifo, QStringLiteral("--db"), m_db} + kAgeOn);
     QFile reader(fifo);
     QVERIFY(reader.open(QIODevice::ReadOnly)); // returns once the program opens the pipe
     const QByteArray out = reader.readAll();
     QVERIFY(p.waitForFinished(30000));
     QCOMPARE(p.exitCode(), 0);
-    QCOMPARE(out, kBom + "身份证号" + kHeaderZh + "\n11010519491231002X" + kBeijingX + "\n");
+    QCOMPARE(out, kBom + "身份证号" + kHeaderZh + "\n11010519491231002X" + kBeijingX + after() + "\n");
     struct stat st {};
     QCOMPARE(::stat(QFile::encodeName(fifo).constData(), &st), 0);
     QVERIFY(S_ISFIFO(st.st_mode));
@@ -562,6 +598,11 @@ void TestQuvexaCheck::usageErrors_data()
     QTest::newRow("summary with output") << QStringList{QStringLiteral("a"), QStringLiteral("--summary"),
                                                         QStringLiteral("-o"), QStringLiteral("b")}
                                          << QStringLiteral("--summary writes no rows; leave out -o");
+    QTest::newRow("summary with only problems")
+        << QStringList{QStringLiteral("a"), QStringLiteral("--summary"), QStringLiteral("--only-problems")}
+        << QStringLiteral("--summary writes no rows; leave out --only-problems");
+    QTest::newRow("bad age day") << QStringList{QStringLiteral("--age-on=2023-02-29"), QStringLiteral("a")}
+                                 << QStringLiteral("--age-on needs a date as YYYY-MM-DD, not '2023-02-29'");
 }
 
 void TestQuvexaCheck::usageErrors()
@@ -589,7 +630,8 @@ void TestQuvexaCheck::manyChunks()
     // threads: quoted fields with line breaks, and a quote that never closes
     // deep inside (no quote follows it, so nothing can close it). The output
     // is the same for one thread and four, in input order, and the broken
-    // row is reported with its own line number.
+    // row is reported with its own line number. Every row is one person:
+    // the rows after the first repeat it, across all chunk borders.
     QByteArray input = "note,id\n";
     QByteArray expected = kBom + "note,id" + kHeaderZh + "\n";
     const int rows = 150000;
@@ -599,10 +641,10 @@ void TestQuvexaCheck::manyChunks()
     int upgraded = 0;
     for (int i = 0; i < rows; ++i) {
         QByteArray row;
-        QByteArray columns = kBeijingX;
+        QByteArray columns = kBeijingX + after(i == 0 ? QByteArray() : QByteArray("与第2行重复"));
         if (i == brokenRow) {
             row = "\"broken quote,11010519491231002X";
-            columns = ",,,空白,,,,,,缺少号码列；引号未闭合,未识别";
+            columns = ",,,空白,,,,,,缺少号码列；引号未闭合,未识别" + after({}, {});
             brokenLine = line;
             // The stray quote's field is written quoted to the row's end.
             input += row + "\n";
@@ -614,7 +656,7 @@ void TestQuvexaCheck::manyChunks()
             ++line;
         } else {
             row = "r" + QByteArray::number(i) + ",110105491231002";
-            columns = kUpgradedX;
+            columns = kUpgradedX + after("与第2行重复");
             ++upgraded;
         }
         input += row + "\n";
@@ -624,7 +666,8 @@ void TestQuvexaCheck::manyChunks()
     const QString in = writeInput(QStringLiteral("big.csv"), input);
     QVERIFY(input.size() > 4 * 1024 * 1024);
     for (const char *jobs : {"1", "4"}) {
-        const Result r = run({in, QStringLiteral("--db"), m_db, QStringLiteral("-j"), QLatin1String(jobs)});
+        const Result r =
+            run(QStringList{in, QStringLiteral("--db"), m_db, QStringLiteral("-j"), QLatin1String(jobs)} + kAgeOn);
         QCOMPARE(r.exitCode, 0);
         QVERIFY(r.out == expected);
         const QStringList lines = r.err.split(QLatin1Char('\n'));

@@ -9,12 +9,17 @@
 #include "tests/window/formharness.h"
 #include "window/listdrop.h"
 
+#include <QCheckBox>
+#include <QDialogButtonBox>
 #include <QDir>
 #include <QDragEnterEvent>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QProgressDialog>
 #include <QSignalSpy>
 #include <QThread>
+#include <QTimer>
 #include <QWindow>
 #include <atomic>
 
@@ -237,6 +242,7 @@ private slots:
     void outcomes();
     void entryAndQueryWhileAListRuns();
     void closingTheWindowCancels();
+    void onlyProblemsTickedInTheSaveDialog();
 };
 
 void TestListDrop::refusedDrags_data()
@@ -503,6 +509,72 @@ void TestListDrop::closingTheWindowCancels()
     h.form.reset();
     QCOMPARE(h.listFolder(), QStringList{"roster.csv"});
     QVERIFY(h.summaries.isEmpty());
+}
+
+// The program's own save dialog, answered with real clicks: the "only the
+// rows needing attention" box ticked, a name given, Save. The
+// list is checked again and only the rows that are not valid or repeat a
+// person are saved; the summary counts the repeat.
+void TestListDrop::onlyProblemsTickedInTheSaveDialog()
+{
+    DropHarness h;
+    QVERIFY(h.ready());
+    QVERIFY(!h.writeRoster().isEmpty());
+    const QString target = h.list(QStringLiteral("attention.csv"));
+    QWidget *parent = h.form.get();
+    bool answered = false;
+    h.drop->setSaveQuestion([&](const QString &proposed) {
+        // Answered from the dialog's own event loop once it is up.
+        auto *poll = new QTimer(parent);
+        QObject::connect(poll, &QTimer::timeout, poll, [&, poll] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            poll->deleteLater();
+            auto *box = dialog->findChild<QCheckBox *>(QStringLiteral("onlyProblems"));
+            auto *name = dialog->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            if (!box || !name || box->isChecked()) {
+                dialog->reject();
+                return;
+            }
+            QTest::mouseClick(box, Qt::LeftButton);
+            name->setText(target);
+            auto *buttons = dialog->findChild<QDialogButtonBox *>(QStringLiteral("buttonBox"));
+            QPushButton *save = buttons ? buttons->button(QDialogButtonBox::Save) : nullptr;
+            if (!save || !save->isEnabled()) {
+                dialog->reject();
+                return;
+            }
+            answered = box->isChecked();
+            QTest::mouseClick(save, Qt::LeftButton);
+        });
+        poll->start(20);
+        h.proposed << proposed;
+        return window::ListDrop::askWhereToSave(parent, proposed);
+    });
+
+    QVERIFY(h.dropFiles({h.list(QStringLiteral("roster.csv"))}));
+    QVERIFY(h.waitForEnd());
+    QVERIFY(answered);
+    QCOMPARE(h.status(), QStringLiteral("已核验 5 行，结果已保存"));
+    QCOMPARE(h.listFolder(), (QStringList{"attention.csv", "roster.csv"}));
+
+    const QList<QStringList> saved = csvRows(target);
+    const QList<Row> rows = listRows();
+    QCOMPARE(saved.size(), rows.size()); // the header, and every row but the first
+    QCOMPARE(saved.first().value(0), QStringLiteral("姓名"));
+    for (qsizetype i = 1; i < saved.size(); ++i)
+        QCOMPARE(saved.at(i).value(1), rows.at(i).number);
+    QCOMPARE(saved.at(1).value(saved.at(1).size() - 3), QStringLiteral("与第2行重复"));
+
+    QCOMPARE(h.summaries.size(), 1);
+    const listcheck::Summary &summary = h.summaries.first();
+    QCOMPARE(summary.rows, qint64(rows.size()));
+    QCOMPARE(summary.duplicateRows, qint64(1));
+    QCOMPARE(summary.repeatedPersons, qint64(1));
+    const QString text = window::ListDrop::summaryText(summary, target);
+    QVERIFY2(text.contains(QStringLiteral("重复的行：1（1 人出现不止一次）")), qPrintable(text));
+    QVERIFY2(text.contains(QStringLiteral("性别或出生日期与号码不符：0 行")), qPrintable(text));
 }
 
 QTEST_MAIN(TestListDrop)

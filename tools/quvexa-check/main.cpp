@@ -29,8 +29,11 @@ const char *const kHelp = "Usage: quvexa-check [OPTION]... INPUT [-o OUTPUT]\n"
                           "\"-\" reads standard input (CSV or text). Every row is written to OUTPUT in\n"
                           "input order, unchanged, with these columns appended: the 18-character\n"
                           "number, the verdict, province, city and county (from the region database),\n"
-                          "birth date, sex, notes and the document type. In a workbook, rows without\n"
-                          "any value are left out, and problems name the sheet row.\n"
+                          "birth date, sex, notes, the document type, 重复 (\"与第N行重复\" on a later\n"
+                          "row of a person listed before; N is the file's line, header counted, or\n"
+                          "the sheet row), 核对 (where the row's own sex or birth-date column\n"
+                          "disagrees with the number) and 年龄 (completed years). In a workbook, rows\n"
+                          "without any value are left out, and problems name the sheet row.\n"
                           "\n"
                           "Options:\n"
                           "  -o, --output=FILE        write the checked list to FILE; \"-\" or no -o\n"
@@ -51,6 +54,30 @@ const char *const kHelp = "Usage: quvexa-check [OPTION]... INPUT [-o OUTPUT]\n"
                           "                           with a column of identity numbers)\n"
                           "      --summary            count the verdicts and document types only, write\n"
                           "                           no rows\n"
+                          "      --only-problems      write the header and only the rows whose verdict\n"
+                          "                           is not valid, or that repeat a person or disagree\n"
+                          "                           with their own sex or birth date\n"
+                          "      --no-duplicates      do not look for persons listed twice. Looking\n"
+                          "                           keeps a table of 16 to 19 bytes per distinct\n"
+                          "                           number (about 160 MB for 10 million) and, done\n"
+                          "                           in input order, can make a run of millions of\n"
+                          "                           rows two to three times slower; without it,\n"
+                          "                           memory stays the same whatever the list's length\n"
+                          "      --no-cross-check     do not hold the row's own sex and birth-date\n"
+                          "                           columns against the number (the check reads two\n"
+                          "                           more fields a row: little time, no memory)\n"
+                          "      --sex-column=NAME|N  the row's sex column (default: a header such as\n"
+                          "                           性别, sex or gender); values 男/女, M/F, male/female\n"
+                          "      --birth-column=NAME|N\n"
+                          "                           the row's birth-date column (default: a header\n"
+                          "                           such as 出生日期, 出生年月, 生日 or date of birth);\n"
+                          "                           dates as 1990-01-31, 1990/1/31, 1990.1.31,\n"
+                          "                           19900131, 1990年1月31日, the month alone (1990-01,\n"
+                          "                           199001, 1990年1月) or spreadsheet serial days\n"
+                          "      --age-on=YYYY-MM-DD  the day of the 年龄 column (default: --today).\n"
+                          "                           Completed years (周岁): age N is reached on the day\n"
+                          "                           after the Nth birthday; a 29 February birthday\n"
+                          "                           falls on 28 February in common years\n"
                           "      --column=NAME|N      the column of the numbers, by header name or\n"
                           "                           1-based number (default: found by a header such\n"
                           "                           as 身份证号码 or id_number, else by content)\n"
@@ -118,7 +145,10 @@ const char *const kHelpEnd = "\n"
                              "terminal; at the end the counts per verdict, then per document type, are\n"
                              "written there, after any rows reported as FILE:LINE: message (an\n"
                              "unterminated quote, undecodable bytes, a missing column). Such rows are\n"
-                             "still checked and written.\n"
+                             "still checked and written. Then come the rows repeating a person listed\n"
+                             "before, the persons listed more than once, the rows whose sex or birth\n"
+                             "date disagrees with the number, and the sex and birth-date values that\n"
+                             "could not be read.\n"
                              "\n"
                              "Lines may end in LF, CR LF or CR alone, mixed in one file; the output\n"
                              "ends its lines in LF when the first line does, else in CR LF. A quoted\n"
@@ -202,6 +232,18 @@ int main(int argc, char *argv[])
             options.summaryOnly = true;
             continue;
         }
+        if (arg == QLatin1String("--only-problems")) {
+            options.onlyProblems = true;
+            continue;
+        }
+        if (arg == QLatin1String("--no-duplicates")) {
+            options.duplicates = false;
+            continue;
+        }
+        if (arg == QLatin1String("--no-cross-check")) {
+            options.crossCheck = false;
+            continue;
+        }
         // Options with a value: "--name=value", "--name value", "-o value".
         QString name = arg;
         QString value;
@@ -223,7 +265,10 @@ int main(int argc, char *argv[])
                                               QStringLiteral("--jobs"),
                                               QStringLiteral("--today"),
                                               QStringLiteral("--format"),
-                                              QStringLiteral("--sheet")};
+                                              QStringLiteral("--sheet"),
+                                              QStringLiteral("--sex-column"),
+                                              QStringLiteral("--birth-column"),
+                                              QStringLiteral("--age-on")};
         if (!withValue.contains(name))
             return usageError(QStringLiteral("unknown option '%1'").arg(arg));
         if (!inlineValue) {
@@ -269,16 +314,25 @@ int main(int argc, char *argv[])
             options.jobs = value.toInt(&ok);
             if (!ok || options.jobs < 1 || options.jobs > 256)
                 return usageError(QStringLiteral("--jobs needs a number from 1 to 256, not '%1'").arg(value));
-        } else if (name == QLatin1String("--today")) {
-            options.today = QDate::fromString(value, Qt::ISODate);
-            if (!options.today.isValid() || value.size() != 10)
-                return usageError(QStringLiteral("--today needs a date as YYYY-MM-DD, not '%1'").arg(value));
+        } else if (name == QLatin1String("--today") || name == QLatin1String("--age-on")) {
+            const QDate day = QDate::fromString(value, Qt::ISODate);
+            if (!day.isValid() || value.size() != 10)
+                return usageError(QStringLiteral("%1 needs a date as YYYY-MM-DD, not '%2'").arg(name, value));
+            (name == QLatin1String("--today") ? options.today : options.ageOn) = day;
+        } else if (name == QLatin1String("--sex-column") || name == QLatin1String("--birth-column")) {
+            if (value.isEmpty())
+                return usageError(QStringLiteral("%1 needs a name or a number").arg(name));
+            (name == QLatin1String("--sex-column") ? options.sexColumn : options.birthColumn) = value;
         }
     }
     if (!haveInput)
         return usageError(QStringLiteral("no INPUT given"));
     if (options.summaryOnly && output != QLatin1String("-"))
         return usageError(QStringLiteral("--summary writes no rows; leave out -o"));
+    if (options.summaryOnly && options.onlyProblems)
+        return usageError(QStringLiteral("--summary writes no rows; leave out --only-problems"));
+    if (!options.crossCheck && (!options.sexColumn.isEmpty() || !options.birthColumn.isEmpty()))
+        return usageError(QStringLiteral("--no-cross-check leaves the sex and birth-date columns unread"));
     if (!options.summaryOnly && output == QLatin1String("-") && options.outputFormat == listcheck::OutputFormat::Xlsx)
         return usageError(QStringLiteral("a workbook cannot be written to standard output; name it with -o FILE.xlsx"));
 
@@ -305,5 +359,14 @@ int main(int argc, char *argv[])
         err << word << "\t" << count << "\n";
     for (const auto &[type, count] : summary.types)
         err << type << "\t" << count << "\n";
+    const bool en = options.english;
+    if (options.duplicates) {
+        err << (en ? "duplicate-rows" : "重复行") << "\t" << summary.duplicateRows << "\n";
+        err << (en ? "persons-listed-twice-or-more" : "重复出现的人") << "\t" << summary.repeatedPersons << "\n";
+    }
+    if (options.crossCheck) {
+        err << (en ? "cross-check-mismatches" : "性别或出生日期不符") << "\t" << summary.crossMismatches << "\n";
+        err << (en ? "unreadable-values" : "无法识别的性别或日期") << "\t" << summary.unreadableValues << "\n";
+    }
     return 0;
 }
