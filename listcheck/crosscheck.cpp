@@ -2,6 +2,7 @@
 
 #include "listcheck/cellvalues.h"
 #include "listcheck/csvfields.h"
+#include "listcheck/listlayout.h"
 
 #include <array>
 #include <cstdio>
@@ -9,25 +10,6 @@
 
 namespace listcheck {
 namespace {
-
-// A header field without case, blanks, "_", "-", "." and "*" (a required
-// field's mark), so that "Date of Birth", "date_of_birth" and "*出生日期"
-// read alike.
-std::string headerKey(std::string_view field)
-{
-    std::string key;
-    for (std::size_t i = 0; i < field.size(); ++i) {
-        const char c = field[i];
-        if (c == ' ' || c == '_' || c == '-' || c == '.' || c == '\t' || c == '*')
-            continue;
-        if (field.substr(i, 3) == "\xE3\x80\x80" || field.substr(i, 3) == "\xEF\xBB\xBF") {
-            i += 2;
-            continue;
-        }
-        key += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-    }
-    return key;
-}
 
 template <std::size_t N> bool among(std::string_view field, const std::array<std::string_view, N> &names)
 {

@@ -63,20 +63,28 @@ bool looksLikeNumber(const QByteArray &field)
     return r.verdict != Verdict::Blank && r.verdict != Verdict::BadLength && r.verdict != Verdict::BadCharacter;
 }
 
-QByteArray headerKey(QByteArrayView field)
+} // namespace
+
+std::string headerKey(std::string_view field)
 {
-    QByteArray key;
-    for (char c : field) {
-        if (c == ' ' || c == '_' || c == '-' || c == '.' || c == '\t')
+    std::string key;
+    for (std::size_t i = 0; i < field.size(); ++i) {
+        const char c = field[i];
+        if (c == ' ' || c == '_' || c == '-' || c == '.' || c == '\t' || c == '*')
             continue;
+        // Blanks that are not ASCII, and a BOM left on the first field.
+        if (field.substr(i, 3) == "\xE3\x80\x80" || field.substr(i, 3) == "\xEF\xBB\xBF") {
+            i += 2;
+            continue;
+        }
+        if (field.substr(i, 2) == "\xC2\xA0") {
+            ++i;
+            continue;
+        }
         key += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
     }
-    // Blanks that are not ASCII, and a BOM left on the first field.
-    key.replace("\xE3\x80\x80", "").replace("\xC2\xA0", "").replace("\xEF\xBB\xBF", "");
     return key;
 }
-
-} // namespace
 
 Encoding detectEncoding(const QByteArray &sample, bool wholeInput, int *bomLength)
 {
@@ -157,9 +165,9 @@ bool isNumberHeader(QByteArrayView field)
                                                           "citizenidnumber",
                                                           "residentid",
                                                           "residentidnumber"};
-    const QByteArray key = headerKey(field);
+    const std::string key = headerKey(std::string_view(field.data(), static_cast<std::size_t>(field.size())));
     for (QByteArrayView name : kNames) {
-        if (key == name)
+        if (std::string_view(key) == std::string_view(name.data(), static_cast<std::size_t>(name.size())))
             return true;
     }
     return false;
@@ -238,9 +246,9 @@ bool detectLayout(const QByteArray &utf8Sample, const QString &column, ListLayou
             }
             return true;
         }
-        const QByteArray wanted = headerKey(column.toUtf8());
+        const std::string wanted = headerKey(column.toStdString());
         for (int i = 0; i < first.size(); ++i) {
-            if (headerKey(first.at(i)) == wanted) {
+            if (headerKey(first.at(i).toStdString()) == wanted) {
                 layout->column = i;
                 layout->header = true;
                 return true;

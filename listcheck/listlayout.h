@@ -8,6 +8,9 @@
 #include <QByteArray>
 #include <QString>
 
+#include <string>
+#include <string_view>
+
 namespace listcheck {
 
 struct ListLayout {
@@ -34,6 +37,11 @@ Encoding detectEncoding(const QByteArray &sample, bool wholeInput, int *bomLengt
 // sheet is read as is always CSV).
 bool detectLayout(const QByteArray &utf8Sample, const QString &column, ListLayout *layout, QString *error,
                   int knownDelimiter = -1);
+
+// A header field as names are compared: without case, blanks (ASCII and
+// not), "_", "-", "." and "*" (a required field's mark), so that
+// "Date of Birth", "date_of_birth" and "*出生日期" read alike.
+std::string headerKey(std::string_view field);
 
 // Whether a header field names the column of identity numbers.
 bool isNumberHeader(QByteArrayView field);
