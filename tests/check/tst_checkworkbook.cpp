@@ -292,7 +292,7 @@ void TestCheckWorkbook::onlyProblemsKeepTheirCells()
         QCOMPARE(type(i + 1, 3).toString(), QStringLiteral("d"));
         QCOMPARE(value(i + 1, 3).toString(), dates.at(i));
     }
-    QCOMPARE(value(1, 12).toString(), QStringLiteral("与第4行重复"));
+    QCOMPARE(value(1, 13).toString(), QStringLiteral("与第4行重复"));
 }
 
 void TestCheckWorkbook::sheetChoice_data()

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QHash>
 #include <QProcess>
 #include <QStringDecoder>
 #include <QStringEncoder>
@@ -271,7 +272,18 @@ void TestQuvexaCheck::documents()
     const QString in = writeInput(QStringLiteral("documents.csv"), "姓名,证件号码\r\n张三," + number + "\r\n");
     const Result r = run({in, QStringLiteral("--db"), m_db, QStringLiteral("--today"), QStringLiteral("2025-06-30")});
     QVERIFY2(r.exitCode == 0, qPrintable(r.err));
-    QCOMPARE(r.out, kBom + "姓名,证件号码" + kHeaderZh + "\r\n张三," + number + "," + columns + "\r\n");
+    // 年龄 on 2025-06-30 where the number gives a birth date (a right check
+    // character and a real day); no repeats, no own sex or date columns.
+    static const QHash<QByteArray, QByteArray> kAges = {{"HK permit", "38"},
+                                                        {"Macao permit", "37"},
+                                                        {"Taiwan permit", "48"},
+                                                        {"2023 card", "40"},
+                                                        {"2023 card, unknown nationality", "40"},
+                                                        {"2023 card, unknown province", "40"},
+                                                        {"citizen number, as before", "75"}};
+    const QByteArray age = kAges.value(QByteArray(QTest::currentDataTag()));
+    QCOMPARE(r.out,
+             kBom + "姓名,证件号码" + kHeaderZh + "\r\n张三," + number + "," + columns + after({}, age) + "\r\n");
 }
 
 void TestQuvexaCheck::brokenRows()
@@ -390,11 +402,11 @@ void TestQuvexaCheck::csvShapes()
         bool noted = note.isEmpty();
         for (qsizetype i = 1; i < records.size(); ++i) {
             const QStringList fields = records.at(i).split(QChar(0x1f));
-            // The appended columns end in 核验结果 (eighth from the end),
-            // ..., 备注, 证件类型.
-            QVERIFY2(fields.size() >= 9, qPrintable(records.at(i)));
-            got << fields.first() + QLatin1Char('|') + fields.at(fields.size() - 8);
-            noted = noted || fields.at(fields.size() - 2).contains(note);
+            // The appended columns: 核验结果 (eleventh from the end), ...,
+            // 备注, 证件类型, 重复, 核对, 年龄.
+            QVERIFY2(fields.size() >= 12, qPrintable(records.at(i)));
+            got << fields.first() + QLatin1Char('|') + fields.at(fields.size() - 11);
+            noted = noted || fields.at(fields.size() - 5).contains(note);
         }
         QCOMPARE(got, rows);
         QVERIFY2(noted, qPrintable(note));

@@ -361,7 +361,9 @@ void TestListDrop::checkAndSave()
         QCOMPARE(row.value(inputColumns - 1), rows.at(i).number);
         QCOMPARE(row.value(inputColumns + 1), rows.at(i).verdict);
         QCOMPARE(row.value(inputColumns + 8), rows.at(i).type);
-        QCOMPARE(row.size(), inputColumns + 9);
+        // A workbook's row ends with its last value: 年龄 is empty without a birth date.
+        QVERIFY2(row.size() == inputColumns + 12 || (workbook && row.size() >= inputColumns + 9),
+                 qPrintable(row.join(u'|')));
     }
     // The region names come from the window's own database; 830000 is in
     // none and named by its type.
@@ -556,15 +558,22 @@ void TestListDrop::onlyProblemsTickedInTheSaveDialog()
     QVERIFY(h.dropFiles({h.list(QStringLiteral("roster.csv"))}));
     QVERIFY(h.waitForEnd());
     QVERIFY(answered);
-    QCOMPARE(h.status(), QStringLiteral("已核验 5 行，结果已保存"));
+    QCOMPARE(h.status(), QStringLiteral("已核验 7 行，结果已保存"));
     QCOMPARE(h.listFolder(), (QStringList{"attention.csv", "roster.csv"}));
 
     const QList<QStringList> saved = csvRows(target);
     const QList<Row> rows = listRows();
-    QCOMPARE(saved.size(), rows.size()); // the header, and every row but the first
+    // The header, and every row but the two valid ones that repeat nobody:
+    // the first and the Taiwan resident's permit.
+    QStringList attention;
+    for (qsizetype i = 1; i < rows.size(); ++i) {
+        if (rows.at(i).number != u"830000197608150047")
+            attention << rows.at(i).number;
+    }
+    QCOMPARE(saved.size(), attention.size() + 1);
     QCOMPARE(saved.first().value(0), QStringLiteral("姓名"));
     for (qsizetype i = 1; i < saved.size(); ++i)
-        QCOMPARE(saved.at(i).value(1), rows.at(i).number);
+        QCOMPARE(saved.at(i).value(1), attention.at(i - 1));
     QCOMPARE(saved.at(1).value(saved.at(1).size() - 3), QStringLiteral("与第2行重复"));
 
     QCOMPARE(h.summaries.size(), 1);
