@@ -5,7 +5,6 @@
 #include "listcheck/workbook/workbookreader.h"
 #include "tests/support/cityfixture.h"
 #include "tests/support/files.h"
-#include "tests/support/process.h"
 #include "tests/window/formharness.h"
 #include "window/listdrop.h"
 
@@ -13,6 +12,7 @@
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QDragEnterEvent>
+#include <QFile>
 #include <QFileDialog>
 #include <QLineEdit>
 #include <QMimeData>
@@ -161,21 +161,11 @@ struct DropHarness : FormHarness {
         return writeFile(list(name), csv) ? list(name) : QString();
     }
 
-    // The same roster as a workbook openpyxl writes, the numbers as text.
+    // The same roster as a workbook openpyxl wrote at build time, the
+    // numbers as text.
     bool writeWorkbookRoster(const QString &name) const
     {
-        QStringList args{QStringLiteral("-c"),
-                         QStringLiteral("import sys, openpyxl\n"
-                                        "wb = openpyxl.Workbook(); ws = wb.active; ws.append(['姓名', '身份证号码'])\n"
-                                        "for i, n in enumerate(sys.argv[2:]): ws.append(['某%d' % (i + 1), n])\n"
-                                        "wb.save(sys.argv[1])\n"),
-                         list(name)};
-        for (const Row &row : listRows())
-            args << row.number;
-        const testsupport::ProcessResult made = testsupport::runProcess(QStringLiteral(QUVEXA_SYSTEM_PYTHON), args);
-        if (made.exitCode != 0)
-            qWarning("%s", qPrintable(made.err));
-        return made.exitCode == 0;
+        return QFile::copy(QStringLiteral(WINDOW_ROSTER_XLSX), list(name));
     }
 
     // The files in the list folder, in code point order.
