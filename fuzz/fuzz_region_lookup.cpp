@@ -6,6 +6,7 @@
 // failure too: libmdb prints on several bad-input paths and the guards are
 // meant to keep it from ever reaching them.
 
+#include "fuzz/fuzzinput.h"
 #include "region/lookup/libmdbenvironment.h"
 #include "region/lookup/regionlookup.h"
 
@@ -28,29 +29,12 @@ int g_savedOut = -1;
 int g_savedErr = -1;
 int g_capture = -1;
 
-void writeFile(const std::string &path, const uint8_t *data, size_t size)
-{
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        std::abort();
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n <= 0)
-            std::abort();
-        data += n;
-        size -= size_t(n);
-    }
-    ::close(fd);
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     region::clearLibmdbEnvironment();
-    const char *tmp = std::getenv("TMPDIR");
-    const std::string dir = tmp && *tmp ? tmp : "/tmp";
-    const std::string stem = dir + "/quvexa-fuzz-" + std::to_string(::getpid());
+    const std::string stem = fuzzinput::temporaryStem("lookup");
     g_dbPath = stem + ".mdb";
     g_capturePath = stem + ".out";
     g_capture = ::open(g_capturePath.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
@@ -65,7 +49,7 @@ extern "C" int LLVMFuzzerInitialize(int *, char ***)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    writeFile(g_dbPath, data, size);
+    fuzzinput::writeFile(g_dbPath, data, size);
     const QString db = QString::fromStdString(g_dbPath);
 
     std::fflush(stdout);

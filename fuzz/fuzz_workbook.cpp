@@ -13,6 +13,7 @@
 // process started per input would only slow the run. fuzz_xls_frames fuzzes
 // this side of the helper: the reader of its answers.
 
+#include "fuzz/fuzzinput.h"
 #include "listcheck/workbook/filekind.h"
 #include "listcheck/workbook/readlimits.h"
 #include "listcheck/workbook/workbookreader.h"
@@ -22,36 +23,17 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
-#include <unistd.h>
 
 namespace {
 
 std::string g_path;
 
-void writeFile(const std::string &path, const uint8_t *data, size_t size)
-{
-    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
-    if (fd < 0)
-        std::abort();
-    while (size > 0) {
-        const ssize_t n = ::write(fd, data, size);
-        if (n <= 0)
-            std::abort();
-        data += n;
-        size -= size_t(n);
-    }
-    ::close(fd);
-}
-
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    const char *tmp = std::getenv("TMPDIR");
-    const std::string dir = tmp && *tmp ? tmp : "/tmp";
-    g_path = dir + "/quvexa-fuzz-workbook-" + std::to_string(::getpid()) + ".bin";
+    g_path = fuzzinput::temporaryStem("workbook") + ".bin";
     return 0;
 }
 
@@ -60,7 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static const uint8_t kOle[8] = {0xD0, 0xCF, 0x11, 0xE0, 0xA1, 0xB1, 0x1A, 0xE1};
     if (size >= sizeof kOle && std::memcmp(data, kOle, sizeof kOle) == 0)
         return -1; // not added to the corpus
-    writeFile(g_path, data, size);
+    fuzzinput::writeFile(g_path, data, size);
     const QString path = QString::fromStdString(g_path);
 
     workbook::FileIdentity identity;
