@@ -76,8 +76,8 @@ bool checkFiles(const QString &input, const QString &output, const RunOptions &o
     // What the input is, by its content: a list, a workbook, or a file
     // that is neither (read as text, it would give rows of garbage).
     workbook::FileIdentity identity;
+    const QFileInfo info(input);
     if (!fromStdin) {
-        const QFileInfo info(input);
         if (info.isDir())
             return fail({input, 0, QStringLiteral("is a directory")});
         QString error;
@@ -126,8 +126,8 @@ bool checkFiles(const QString &input, const QString &output, const RunOptions &o
         tuning.refuseBinary = fromStdin;
         if (fromStdin ? !file.open(stdin, QIODevice::ReadOnly) : !file.open(QIODevice::ReadOnly))
             return fail({displayName(input), 0, file.errorString()});
-        if (!fromStdin && QFileInfo(input).isFile())
-            bytesTotal = QFileInfo(input).size();
+        if (!fromStdin && info.isFile())
+            bytesTotal = info.size();
     }
 
     ChunkReader reader(*in, inputName);
