@@ -5,8 +5,12 @@
 // BM_RowChecks runs the corpus with its own 性别 and 出生日期 columns and
 // some persons listed twice, annotated on two threads, with the duplicates
 // (1), the cross-check (2), both (3) or neither (0): what each costs.
+// BM_DuplicateTable is the collector's lookup loop alone over 4,000,000
+// distinct numbers, the table grown from small parts (0) or sized at the
+// start from the run's estimate (1).
 
 #include "identity/deepcheck.h"
+#include "listcheck/duplicates.h"
 #include "listcheck/listcheck.h"
 #include "region/lookup/citytable.h"
 #include "region/lookup/libmdbenvironment.h"
@@ -196,6 +200,27 @@ void BM_RowChecks(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * QFile(c.file).size());
 }
 BENCHMARK(BM_RowChecks)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_DuplicateTable(benchmark::State &state)
+{
+    constexpr std::size_t kKeys = 4000000;
+    constexpr std::size_t kAhead = 16; // as the collector prefetches
+    std::vector<std::uint64_t> keys(kKeys);
+    for (std::size_t i = 0; i < kKeys; ++i)
+        keys[i] = (i * 2654435761ull) % 100000000000000000ull + 1;
+    std::uint64_t repeats = 0;
+    for (auto _ : state) {
+        listcheck::DuplicateTable table(state.range(0) ? kKeys : 0);
+        for (std::size_t i = 0; i < kKeys; ++i) {
+            if (i + kAhead < kKeys)
+                table.prefetch(keys[i + kAhead]);
+            repeats += table.see(keys[i], i + 2).firstRow != 0;
+        }
+    }
+    benchmark::DoNotOptimize(repeats);
+    state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kKeys));
+}
+BENCHMARK(BM_DuplicateTable)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_CheckListAnnotated(benchmark::State &state) { runCheckList(state, false); }
 void BM_CheckListSummary(benchmark::State &state) { runCheckList(state, true); }

@@ -1,6 +1,8 @@
 #include "listcheck/duplicates.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace listcheck {
 namespace {
@@ -10,6 +12,11 @@ constexpr std::size_t kParts = std::size_t{1} << kPartBits;
 constexpr std::uint32_t kFirstCapacity = 32;
 constexpr double kGrowth = 1.4;
 constexpr double kMaxFill = 0.9;
+// The fill parts are sized for when the number of keys is known: below the
+// growth threshold, so an estimate a little short costs nothing, and low
+// enough that probes stay short.
+constexpr double kPlannedFill = 0.85;
+constexpr double kMaxCapacity = 0xFFFFFFF0u;
 
 // The key's bits: 57 for the number (plus one, so no key is 0), 5 for the
 // high bits of the row, one for "seen more than once".
@@ -35,6 +42,24 @@ constexpr std::uint32_t slotOf(std::uint64_t hash, std::uint32_t capacity)
     return static_cast<std::uint32_t>(((hash & 0xFFFFFFFFull) * capacity) >> 32);
 }
 
+std::uint64_t loadKey(const unsigned char *slot)
+{
+    std::uint64_t key;
+    std::memcpy(&key, slot, sizeof key);
+    return key;
+}
+
+void storeKey(unsigned char *slot, std::uint64_t key) { std::memcpy(slot, &key, sizeof key); }
+
+std::uint32_t loadRow(const unsigned char *slot)
+{
+    std::uint32_t row;
+    std::memcpy(&row, slot + 8, sizeof row);
+    return row;
+}
+
+void storeRow(unsigned char *slot, std::uint32_t row) { std::memcpy(slot + 8, &row, sizeof row); }
+
 } // namespace
 
 std::uint64_t duplicateKey(const char *number18)
@@ -45,36 +70,45 @@ std::uint64_t duplicateKey(const char *number18)
     return v + 1;
 }
 
-DuplicateTable::DuplicateTable() : m_parts(kParts)
+DuplicateTable::DuplicateTable(std::size_t expectedKeys) : m_parts(kParts)
 {
-    // Staggered first sizes, evenly spread over one step of growth.
-    for (std::size_t i = 0; i < kParts; ++i) {
-        Part &part = m_parts[i];
-        part.capacity = static_cast<std::uint32_t>(
-            std::lround(kFirstCapacity * std::pow(kGrowth, static_cast<double>(i) / kParts)));
-        part.keys = std::make_unique<std::uint64_t[]>(part.capacity);
-        part.rows = std::make_unique_for_overwrite<std::uint32_t[]>(part.capacity);
+    const std::size_t perPart = expectedKeys / kParts;
+    if (perPart > kFirstCapacity) {
+        const auto capacity = static_cast<std::uint32_t>(
+            std::min<double>(std::ceil(static_cast<double>(perPart) / kPlannedFill), kMaxCapacity));
+        m_region = ZeroedRegion(kParts * std::size_t{capacity} * kSlotBytes);
+        if (m_region.data()) {
+            for (std::size_t i = 0; i < kParts; ++i) {
+                m_parts[i].cells = m_region.data() + i * std::size_t{capacity} * kSlotBytes;
+                m_parts[i].capacity = capacity;
+            }
+            return;
+        }
     }
+    // Staggered first sizes, evenly spread over one step of growth.
+    for (std::size_t i = 0; i < kParts; ++i)
+        allocate(m_parts[i],
+                 static_cast<std::uint32_t>(
+                     std::lround(kFirstCapacity * std::pow(kGrowth, static_cast<double>(i) / kParts))));
 }
 
 DuplicateTable::~DuplicateTable() = default;
 
-std::size_t DuplicateTable::bytes() const
+void DuplicateTable::allocate(Part &part, std::uint32_t capacity)
 {
-    std::size_t n = 0;
-    for (const Part &part : m_parts)
-        n += std::size_t{part.capacity} * (sizeof(std::uint64_t) + sizeof(std::uint32_t));
-    return n;
+    part.owned = std::make_unique<unsigned char[]>(std::size_t{capacity} * kSlotBytes);
+    part.cells = part.owned.get();
+    part.capacity = capacity;
 }
 
 void DuplicateTable::prefetch(std::uint64_t key) const
 {
     const std::uint64_t h = mix(key);
     const Part &part = m_parts[h >> (64 - kPartBits)];
-    const std::uint32_t slot = slotOf(h, part.capacity);
-    // Both halves of the slot: a first occurrence writes the row too.
-    __builtin_prefetch(part.keys.get() + slot, 1);
-    __builtin_prefetch(part.rows.get() + slot, 1);
+    const unsigned char *slot = part.cells + std::size_t{slotOf(h, part.capacity)} * kSlotBytes;
+    // Both ends: one slot in eight spans two lines.
+    __builtin_prefetch(slot, 1);
+    __builtin_prefetch(slot + kSlotBytes - 1, 1);
 }
 
 DuplicateTable::Seen DuplicateTable::see(std::uint64_t key, std::uint64_t row)
@@ -82,27 +116,30 @@ DuplicateTable::Seen DuplicateTable::see(std::uint64_t key, std::uint64_t row)
     const std::uint64_t h = mix(key);
     Part &part = m_parts[h >> (64 - kPartBits)];
     for (;;) {
-        std::uint64_t *const keys = part.keys.get();
         std::uint32_t i = slotOf(h, part.capacity);
+        unsigned char *s = part.cells + std::size_t{i} * kSlotBytes;
         for (;;) {
-            const std::uint64_t slot = keys[i];
+            const std::uint64_t slot = loadKey(s);
             if (slot == 0)
                 break;
             if ((slot & kNumberMask) == key) {
                 Seen seen;
-                seen.firstRow = ((slot & kRowHighMask) >> kRowHighShift << 32) | part.rows[i];
+                seen.firstRow = ((slot & kRowHighMask) >> kRowHighShift << 32) | loadRow(s);
                 seen.secondTime = (slot & kRepeated) == 0;
-                keys[i] = slot | kRepeated;
+                storeKey(s, slot | kRepeated);
                 return seen;
             }
-            if (++i == part.capacity)
+            if (++i == part.capacity) {
                 i = 0;
+                s = part.cells;
+            } else {
+                s += kSlotBytes;
+            }
         }
         if (static_cast<double>(part.size + 1) <= kMaxFill * part.capacity) {
-            keys[i] = key | ((row >> 32) << kRowHighShift & kRowHighMask);
-            part.rows[i] = static_cast<std::uint32_t>(row);
+            storeKey(s, key | ((row >> 32) << kRowHighShift & kRowHighMask));
+            storeRow(s, static_cast<std::uint32_t>(row));
             ++part.size;
-            ++m_distinct;
             return {};
         }
         grow(part);
@@ -112,22 +149,22 @@ DuplicateTable::Seen DuplicateTable::see(std::uint64_t key, std::uint64_t row)
 void DuplicateTable::grow(Part &part)
 {
     Part bigger;
-    bigger.capacity = static_cast<std::uint32_t>(std::ceil(part.capacity * kGrowth));
-    bigger.keys = std::make_unique<std::uint64_t[]>(bigger.capacity);
-    bigger.rows = std::make_unique_for_overwrite<std::uint32_t[]>(bigger.capacity);
+    allocate(bigger, static_cast<std::uint32_t>(std::ceil(part.capacity * kGrowth)));
     bigger.size = part.size;
     for (std::uint32_t i = 0; i < part.capacity; ++i) {
-        const std::uint64_t slot = part.keys[i];
+        const unsigned char *from = part.cells + std::size_t{i} * kSlotBytes;
+        const std::uint64_t slot = loadKey(from);
         if (slot == 0)
             continue;
         std::uint32_t j = slotOf(mix(slot & kNumberMask), bigger.capacity);
-        while (bigger.keys[j] != 0) {
+        while (loadKey(bigger.cells + std::size_t{j} * kSlotBytes) != 0) {
             if (++j == bigger.capacity)
                 j = 0;
         }
-        bigger.keys[j] = slot;
-        bigger.rows[j] = part.rows[i];
+        std::memcpy(bigger.cells + std::size_t{j} * kSlotBytes, from, kSlotBytes);
     }
+    // A part that leaves the region leaves its slice unused: only when the
+    // estimate fell short.
     part = std::move(bigger);
 }
 

@@ -7,10 +7,18 @@
 //
 // The table is split into many small open-addressing parts, each grown on
 // its own by a factor of 1.4 once it is 90 % full: no moment holds two
-// copies of the whole table, and since the parts start at staggered sizes,
-// the table as a whole stays near its average fill. A slot is 12 bytes (the
-// key with the row's high bits, and the row's low 32 bits), which comes to
-// about 16 bytes per distinct number.
+// copies of the whole table. A slot is 12 bytes in one line of the cache
+// (the key with the row's high bits, then the row's low 32 bits), so a
+// lookup of a new number costs one miss, not two.
+//
+// When the run can tell how many numbers to expect (a file's size and the
+// length of its first rows), every part is made that size at the start, in
+// one zeroed region: no growth, no rehashing, no memset, and huge pages,
+// about 14 bytes per expected number. Without an estimate (standard input)
+// the parts start small at staggered sizes, so the table as a whole stays
+// near its average fill, about 16 bytes per distinct number.
+
+#include "listcheck/zeroedregion.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -26,7 +34,8 @@ std::uint64_t duplicateKey(const char *number18);
 
 class DuplicateTable {
 public:
-    DuplicateTable();
+    // expectedKeys: how many numbers the run will likely look up; 0: not known.
+    explicit DuplicateTable(std::size_t expectedKeys = 0);
     ~DuplicateTable();
     DuplicateTable(const DuplicateTable &) = delete;
     DuplicateTable &operator=(const DuplicateTable &) = delete;
@@ -40,20 +49,19 @@ public:
     // Brings the slot key starts its search at into the cache.
     void prefetch(std::uint64_t key) const;
 
-    std::size_t distinct() const { return m_distinct; }
-    std::size_t bytes() const;
-
 private:
     struct Part {
-        std::unique_ptr<std::uint64_t[]> keys;
-        std::unique_ptr<std::uint32_t[]> rows;
+        unsigned char *cells = nullptr;         // capacity slots of kSlotBytes
+        std::unique_ptr<unsigned char[]> owned; // null while in m_region
         std::uint32_t capacity = 0;
         std::uint32_t size = 0;
     };
+    static constexpr std::size_t kSlotBytes = 12;
+    static void allocate(Part &part, std::uint32_t capacity);
     void grow(Part &part);
 
+    ZeroedRegion m_region;
     std::vector<Part> m_parts;
-    std::size_t m_distinct = 0;
 };
 
 // "与第N行重复" / "same as row N".

@@ -140,6 +140,13 @@ bool ListRun::readLayout(ChunkReader &reader, Encoding *inputEncoding)
         const qsizetype nl = std::max(sample.lastIndexOf('\n'), sample.lastIndexOf('\r'));
         if (nl >= 0)
             sample.truncate(nl + 1);
+        // The rows to expect, for sizing the duplicate table: the sample's
+        // row length over the file's size (a workbook's size says nothing
+        // of its rows).
+        if (m_bytesTotal > 0 && !m_tuning.inputDone && !sample.isEmpty())
+            m_expectedRows = static_cast<qint64>(static_cast<double>(m_bytesTotal)
+                                                 * static_cast<double>(std::max<qsizetype>(1, sample.count('\n')))
+                                                 / static_cast<double>(sample.size()));
     }
     if (*inputEncoding != Encoding::Utf8)
         sample = toUtf8(sample, *inputEncoding);
@@ -198,7 +205,7 @@ bool ListRun::prepareRowChecks(Encoding outputEncoding)
     m_context.rowMarks = m_context.duplicates || onlyProblems;
     if (m_context.rowMarks)
         m_marked = std::make_unique<MarkedRows>(m_context.duplicates, onlyProblems, m_options.english, outputEncoding,
-                                                m_tuning.rowOfLine);
+                                                m_tuning.rowOfLine, m_expectedRows);
     return true;
 }
 

@@ -78,6 +78,7 @@ private:
     QByteArray m_headerRow; // UTF-8, for the cross-check's columns
     std::unique_ptr<MarkedRows> m_marked;
     qint64 m_bytesTotal = -1;
+    qint64 m_expectedRows = 0; // from the sample's rows and the size; 0: not known
     qint64 m_linesDone = 0;
     qint64 m_problemsLeftOut = 0;
     std::array<qint64, kCountedVerdicts> m_counts{};

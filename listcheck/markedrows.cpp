@@ -13,9 +13,10 @@ constexpr std::size_t kPrefetchAhead = 16;
 } // namespace
 
 MarkedRows::MarkedRows(bool duplicates, bool onlyProblems, bool english, Encoding outputEncoding,
-                       std::function<qint64(qint64)> rowOfLine)
-    : m_table(duplicates ? std::make_unique<DuplicateTable>() : nullptr), m_onlyProblems(onlyProblems),
-      m_english(english), m_outputEncoding(outputEncoding), m_rowOfLine(std::move(rowOfLine))
+                       std::function<qint64(qint64)> rowOfLine, qint64 expectedRows)
+    : m_table(duplicates ? std::make_unique<DuplicateTable>(static_cast<std::size_t>(expectedRows)) : nullptr),
+      m_onlyProblems(onlyProblems), m_english(english), m_outputEncoding(outputEncoding),
+      m_rowOfLine(std::move(rowOfLine))
 {}
 
 MarkedRows::~MarkedRows() = default;

@@ -20,9 +20,9 @@ class MarkedRows {
 public:
     // duplicates: look rows up; onlyProblems: leave out the rest.
     // rowOfLine maps a line of the text to the row the user sees (empty:
-    // the line itself).
+    // the line itself); expectedRows sizes the duplicate table (0: not known).
     MarkedRows(bool duplicates, bool onlyProblems, bool english, Encoding outputEncoding,
-               std::function<qint64(qint64)> rowOfLine);
+               std::function<qint64(qint64)> rowOfLine, qint64 expectedRows);
     ~MarkedRows();
 
     // result's rows, whose first line is the text's line lineBase + 1, to

@@ -4,6 +4,7 @@
 // validity rules; the worker pool never lets go of a task a worker holds.
 
 #include "listcheck/checkbytes.h"
+#include "listcheck/duplicates.h"
 #include "listcheck/encoding.h"
 #include "listcheck/listcheck.h"
 #include "listcheck/regionnames.h"
@@ -18,6 +19,7 @@
 #include <atomic>
 #include <memory>
 #include <thread>
+#include <unordered_map>
 
 namespace {
 
@@ -114,6 +116,8 @@ private slots:
     void problemsAsData();
     void duplicates_data();
     void duplicates();
+    void duplicateTableSizes_data();
+    void duplicateTableSizes();
     void onlyProblems_data();
     void onlyProblems();
     void failuresAsData_data();
@@ -341,6 +345,40 @@ void TestListEngine::duplicates()
     QCOMPARE(off.summary.duplicateRows, qint64(0));
     for (const QList<QByteArray> &record : records(off.out).mid(1))
         QVERIFY(record.at(record.size() - kDuplicateFromEnd).isEmpty());
+}
+
+void TestListEngine::duplicateTableSizes_data()
+{
+    QTest::addColumn<std::size_t>("expected"); // the run's estimate of its numbers
+    QTest::newRow("not known: small parts grown") << std::size_t(0);
+    QTest::newRow("estimate right: one region") << std::size_t(100000);
+    QTest::newRow("estimate short: parts grow out of the region") << std::size_t(40000);
+    QTest::newRow("estimate far too long") << std::size_t(5000000);
+}
+
+// Every way the table is sized gives the first row of each number and tells
+// its second occurrence, rows past 2^32 included.
+void TestListEngine::duplicateTableSizes()
+{
+    QFETCH(std::size_t, expected);
+    listcheck::DuplicateTable table(expected);
+    struct First {
+        std::uint64_t row;
+        int seen;
+    };
+    std::unordered_map<std::uint64_t, First> reference;
+    const std::uint64_t firstRow = (std::uint64_t{1} << 32) - 70000;
+    for (std::uint64_t i = 0; i < 150000; ++i) {
+        // 100,000 persons, a third of them listed twice or more.
+        const std::uint64_t person = i < 100000 ? i : (i * 7919) % 33000;
+        const std::uint64_t key = (person * 2654435761ull) % 100000000000000000ull + 1;
+        const std::uint64_t row = firstRow + i;
+        const listcheck::DuplicateTable::Seen seen = table.see(key, row);
+        auto [it, isNew] = reference.try_emplace(key, First{row, 0});
+        ++it->second.seen;
+        QCOMPARE(seen.firstRow, isNew ? std::uint64_t{0} : it->second.row);
+        QCOMPARE(seen.secondTime, it->second.seen == 2);
+    }
 }
 
 void TestListEngine::onlyProblems_data()
