@@ -1,13 +1,14 @@
 #include "listcheck/regionnames.h"
 
 #include "listcheck/csvfields.h"
+#include "region/table/bundledtable.h"
 
 namespace listcheck {
 
 std::unique_ptr<RegionNames> RegionNames::open(const QString &dbFile, QString *error)
 {
     region::LookupStatus status = region::LookupStatus::Unreadable;
-    region::RegionTable table = region::RegionTable::read(dbFile, &status);
+    region::RegionTable table = region::readRegionTable(dbFile, &status);
     if (status != region::LookupStatus::Found) {
         *error = region::describe(status);
         return nullptr;

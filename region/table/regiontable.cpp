@@ -3,14 +3,11 @@
 #include "region/lookup/citytable.h"
 
 namespace region {
-namespace {
-
-// The code as an integer when it is six ASCII digits, else -1.
-int sixDigits(QStringView code)
+std::int32_t RegionTable::sixDigitCode(QStringView code)
 {
     if (code.size() != 6)
         return -1;
-    int value = 0;
+    std::int32_t value = 0;
     for (QChar c : code) {
         if (c < u'0' || c > u'9')
             return -1;
@@ -19,14 +16,13 @@ int sixDigits(QStringView code)
     return value;
 }
 
-} // namespace
-
-RegionTable RegionTable::fromRows(const QList<CityRow> &rows)
+RegionTable RegionTable::fromRows(std::span<const Row> rows)
 {
     RegionTable t;
-    for (const CityRow &row : rows) {
-        const int code = sixDigits(row.code);
-        if (code < 0)
+    t.m_entries.reserve(rows.size());
+    for (const Row &row : rows) {
+        const std::int32_t code = row.code;
+        if (code < 0 || code >= static_cast<std::int32_t>(kCodes))
             continue; // no key matches it
         std::uint16_t &block = t.m_blocks[static_cast<std::size_t>(code / 100)];
         if (block == 0) {
@@ -39,17 +35,31 @@ RegionTable RegionTable::fromRows(const QList<CityRow> &rows)
         if (slot != 0)
             continue; // an earlier row already answers
         t.m_present[(block - 1u) * 2u + inBlock / 64] |= std::uint64_t{1} << (inBlock % 64);
-        const QByteArray name = row.name.toUtf8();
         Entry e;
         e.code = static_cast<std::uint32_t>(code);
         e.offset = static_cast<std::uint32_t>(t.m_names.size());
-        e.length = static_cast<std::uint32_t>(name.size());
+        e.length = static_cast<std::uint32_t>(row.name.size());
         e.nameIsNull = row.nameIsNull;
-        t.m_names.append(name.constData(), static_cast<std::size_t>(name.size()));
+        t.m_names.append(row.name);
         t.m_entries.push_back(e);
         slot = static_cast<std::uint32_t>(t.m_entries.size());
     }
     return t;
+}
+
+RegionTable RegionTable::fromRows(const QList<CityRow> &rows)
+{
+    std::vector<QByteArray> names;
+    names.reserve(static_cast<std::size_t>(rows.size()));
+    std::vector<Row> converted;
+    converted.reserve(static_cast<std::size_t>(rows.size()));
+    for (const CityRow &row : rows) {
+        const QByteArray &name = names.emplace_back(row.name.toUtf8());
+        converted.push_back({sixDigitCode(row.code),
+                             std::string_view(name.constData(), static_cast<std::size_t>(name.size())),
+                             row.nameIsNull});
+    }
+    return fromRows(std::span<const Row>(converted));
 }
 
 RegionTable RegionTable::read(const QString &dbFile, LookupStatus *status)
@@ -63,7 +73,7 @@ RegionTable RegionTable::read(const QString &dbFile, LookupStatus *status)
 
 RegionTable::Found RegionTable::find(QStringView key) const
 {
-    const int code = sixDigits(key);
+    const std::int32_t code = sixDigitCode(key);
     return code < 0 ? Found{} : find(static_cast<std::uint32_t>(code));
 }
 

@@ -13,6 +13,7 @@
 #include <QString>
 
 #include <cstdint>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,7 +32,17 @@ public:
 
     RegionTable() = default;
 
+    // A row as the table takes it: the code as an integer when it is six
+    // ASCII digits, else -1 (it matches no key), and the name in UTF-8.
+    struct Row {
+        std::int32_t code;
+        std::string_view name;
+        bool nameIsNull;
+    };
+    static std::int32_t sixDigitCode(QStringView code);
+
     // Rows in stored order.
+    static RegionTable fromRows(std::span<const Row> rows);
     static RegionTable fromRows(const QList<CityRow> &rows);
     // Reads dbFile's table `city`; *status is Found when it was read.
     static RegionTable read(const QString &dbFile, LookupStatus *status);

@@ -1,11 +1,15 @@
 // The region table in memory answers every key exactly as the window's
 // lookup does: first row wins, NULL names, codes that are not six digits.
+// The table built into the program answers as the bundled file read, and
+// only for that file.
 
 #include "region/lookup/citytable.h"
 #include "region/lookup/regionlookup.h"
+#include "region/table/bundledtable.h"
 #include "region/table/regiontable.h"
 #include "tests/support/cityfixture.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -20,6 +24,7 @@ private slots:
     void sameAnswersAsLookup();
     void unreadable();
     void containsEveryCode();
+    void builtInTableOnlyForTheBundledFile();
 
 private:
     QTemporaryDir m_dir;
@@ -110,6 +115,41 @@ void TestRegionTable::containsEveryCode()
     }
     QCOMPARE(found, 8);
     QVERIFY(!RegionTable().contains(110000));
+}
+
+void TestRegionTable::builtInTableOnlyForTheBundledFile()
+{
+#ifndef BUNDLED_MDB
+    QSKIP("the bundled database is not built");
+#else
+    const QString bundled = QStringLiteral(BUNDLED_MDB);
+    LookupStatus readStatus = LookupStatus::Unreadable;
+    LookupStatus builtInStatus = LookupStatus::Unreadable;
+    const RegionTable read = RegionTable::read(bundled, &readStatus);
+    const RegionTable builtIn = region::readRegionTable(bundled, &builtInStatus);
+    QCOMPARE(readStatus, LookupStatus::Found);
+    QCOMPARE(builtInStatus, LookupStatus::Found);
+    QCOMPARE(builtIn.size(), read.size());
+    for (std::uint32_t code = 0; code < RegionTable::kCodes; ++code) {
+        const RegionTable::Found a = builtIn.find(code), b = read.find(code);
+        if (a.found != b.found || a.nameIsNull != b.nameIsNull || a.name != b.name)
+            QFAIL(qPrintable(QString::number(code)));
+    }
+
+    // The same size, one byte of the header changed: read, and refused,
+    // not answered from the built-in table.
+    QFile file(bundled);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    QByteArray bytes = file.readAll();
+    bytes[4] = 'X'; // "Standard Jet DB"
+    const QString changed = m_dir.filePath(QStringLiteral("changed.mdb"));
+    QFile out(changed);
+    QVERIFY(out.open(QIODevice::WriteOnly) && out.write(bytes) == bytes.size());
+    out.close();
+    LookupStatus status = LookupStatus::Found;
+    QCOMPARE(region::readRegionTable(changed, &status).size(), 0);
+    QVERIFY(status != LookupStatus::Found);
+#endif
 }
 
 QTEST_GUILESS_MAIN(TestRegionTable)
