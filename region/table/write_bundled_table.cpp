@@ -63,8 +63,8 @@ int main(int argc, char **argv)
         out += "    {" + std::to_string(region::RegionTable::sixDigitCode(row.code)) + ", {";
         std::string literal;
         appendLiteral(literal, name.constData(), static_cast<std::size_t>(name.size()));
-        out += literal.substr(4) + ", " + std::to_string(name.size()) + "}, "
-            + (row.nameIsNull ? "true" : "false") + "},\n";
+        out += literal.substr(4) + ", " + std::to_string(name.size()) + "}, " + (row.nameIsNull ? "true" : "false")
+            + "},\n";
     }
     out += "};\nconst std::size_t kRowCount = " + std::to_string(table.rows.size()) + ";\n\n"
         + "} // namespace region::bundled\n";
