@@ -5,9 +5,10 @@
 // BM_RowChecks runs the corpus with its own 性别 and 出生日期 columns and
 // some persons listed twice, annotated on two threads, with the duplicates
 // (1), the cross-check (2), both (3) or neither (0): what each costs.
-// BM_DuplicateTable is the collector's lookup loop alone over 4,000,000
-// distinct numbers, the table grown from small parts (0) or sized at the
-// start from the run's estimate (1).
+// BM_DuplicateTable is the lookups alone over 4,000,000 distinct numbers:
+// the collector's loop in input order, the table grown from small parts (0)
+// or sized at the start from the run's estimate (1), and the workers'
+// counting in chunks of 20,000 rows sorted by part (2).
 
 #include "identity/deepcheck.h"
 #include "listcheck/duplicates.h"
@@ -211,6 +212,14 @@ void BM_DuplicateTable(benchmark::State &state)
     std::uint64_t repeats = 0;
     for (auto _ : state) {
         listcheck::DuplicateTable table(state.range(0) ? kKeys : 0);
+        if (state.range(0) == 2) {
+            constexpr std::size_t kChunkRows = 20000;
+            std::vector<std::uint64_t> scratch;
+            for (std::size_t i = 0; i < kKeys; i += kChunkRows)
+                repeats += static_cast<std::uint64_t>(
+                    table.countShared(std::span(keys).subspan(i, std::min(kChunkRows, kKeys - i)), scratch).repeats);
+            continue;
+        }
         for (std::size_t i = 0; i < kKeys; ++i) {
             if (i + kAhead < kKeys)
                 table.prefetch(keys[i + kAhead]);
@@ -220,7 +229,7 @@ void BM_DuplicateTable(benchmark::State &state)
     benchmark::DoNotOptimize(repeats);
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kKeys));
 }
-BENCHMARK(BM_DuplicateTable)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DuplicateTable)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 void BM_CheckListAnnotated(benchmark::State &state) { runCheckList(state, false); }
 void BM_CheckListSummary(benchmark::State &state) { runCheckList(state, true); }

@@ -41,6 +41,8 @@ void ChunkResult::reset()
     marks.clear();
     crossMismatches = 0;
     unreadableValues = 0;
+    duplicateRows = 0;
+    repeatedPersons = 0;
 }
 
 namespace {
@@ -109,8 +111,10 @@ struct RowFlags {
     bool missingColumn = false;
 };
 
-// The columns up to the notes are put together in a small buffer and
-// appended at once: a dozen small appends per row cost more than the rest.
+// A row's appended columns are put together in a small buffer and appended
+// at once: a dozen small appends per row cost more than the rest. What may
+// be long (notes, names that do not fit) is appended to out directly, after
+// a flush.
 class RowWriter {
 public:
     void put(char c) { m_buf[m_len++] = c; }
@@ -120,14 +124,21 @@ public:
         m_len += s.size();
     }
     bool fits(std::size_t n) const { return m_len + n <= sizeof m_buf; }
+    // Room for n more bytes, flushing when there is not.
+    void make(std::string &out, std::size_t n)
+    {
+        if (!fits(n))
+            flushTo(out);
+    }
     void flushTo(std::string &out)
     {
         out.append(m_buf, m_len);
         m_len = 0;
     }
+    std::size_t size() const { return m_len; }
 
 private:
-    char m_buf[512];
+    char m_buf[1024];
     std::size_t m_len = 0;
 };
 
@@ -188,14 +199,15 @@ void appendDocumentRegion(std::string &out, const DocumentResult &d, const Check
 // null, else from the document d found. Always inlined: called from both
 // forms of the row loop, it would otherwise become a call per row, which
 // the annotated output notices.
-[[gnu::always_inline]] inline void appendColumnsOf(std::string &out, const DeepResult &r, const DocumentResult *d,
-                                                   const RowFlags &flags, const CheckContext &cx, char delimiter)
+[[gnu::always_inline]] inline void appendColumnsOf(std::string &out, RowWriter &b, const DeepResult &r,
+                                                   const DocumentResult *d, const RowFlags &flags,
+                                                   const CheckContext &cx, char delimiter)
 {
     const Words &w = cx.english ? kEnglish : kChinese;
     // The reading whose number, birth date and sex are written.
     const DeepResult &n = d ? d->reading : r;
     const DocType type = d ? d->type : identity::plainDocType(r);
-    RowWriter b; // at most 3 + 18 + 30 bytes before the names
+    b.make(out, 64); // 3 + 18 + 30 bytes before the names
     b.put(delimiter);
     if (n.hasNumber)
         b.put(std::string_view(n.number, 18));
@@ -226,6 +238,7 @@ void appendDocumentRegion(std::string &out, const DocumentResult &d, const Check
         b.put(delimiter);
     }
 
+    b.make(out, 128); // the date, the sex, the type
     b.put(delimiter);
     if (n.birthDate != 0) {
         const std::uint32_t date8 = n.birthDate;
@@ -254,7 +267,6 @@ void appendDocumentRegion(std::string &out, const DocumentResult &d, const Check
         && !flags.unterminated && !flags.missingColumn) {
         b.put(delimiter);
         b.put(identity::docTypeWord(type, cx.english));
-        b.flushTo(out);
         return;
     }
     b.flushTo(out);
@@ -298,20 +310,22 @@ void appendDocumentRegion(std::string &out, const DocumentResult &d, const Check
     appendField(out, identity::docTypeWord(type, cx.english), delimiter);
 }
 
-[[gnu::noinline]] void appendDocumentColumns(std::string &out, const DeepResult &r, const DocumentResult &d,
-                                             const RowFlags &flags, const CheckContext &cx, char delimiter)
+[[gnu::noinline]] void appendDocumentColumns(std::string &out, RowWriter &b, const DeepResult &r,
+                                             const DocumentResult &d, const RowFlags &flags, const CheckContext &cx,
+                                             char delimiter)
 {
-    appendColumnsOf(out, r, &d, flags, cx, delimiter);
+    appendColumnsOf(out, b, r, &d, flags, cx, delimiter);
 }
 
 // The common case inlined with no document, the others out of line.
-[[gnu::always_inline]] inline void appendColumns(std::string &out, const DeepResult &r, const DocumentResult *d,
-                                                 const RowFlags &flags, const CheckContext &cx, char delimiter)
+[[gnu::always_inline]] inline void appendColumns(std::string &out, RowWriter &b, const DeepResult &r,
+                                                 const DocumentResult *d, const RowFlags &flags, const CheckContext &cx,
+                                                 char delimiter)
 {
     if (!d) [[likely]]
-        appendColumnsOf(out, r, nullptr, flags, cx, delimiter);
+        appendColumnsOf(out, b, r, nullptr, flags, cx, delimiter);
     else
-        appendDocumentColumns(out, r, *d, flags, cx, delimiter);
+        appendDocumentColumns(out, b, r, *d, flags, cx, delimiter);
 }
 
 // A row that cannot be written as it stands: bytes that are not UTF-8
@@ -351,12 +365,13 @@ void appendBrokenRow(std::string &out, std::string_view row, std::ptrdiff_t stra
 
 // The columns after the notes: the 重复 field's place (filled by the
 // collector, which sees the rows in input order), 核对 and 年龄.
-void appendRowChecks(std::string &out, const DeepResult &r, std::string_view sex, std::string_view birth,
+void appendRowChecks(std::string &out, RowWriter &b, const DeepResult &r, std::string_view sex, std::string_view birth,
                      const CheckContext &cx, char delimiter, std::string &text, RowMark *mark, ChunkResult *result)
 {
-    out += delimiter;
-    mark->splice = static_cast<std::uint32_t>(out.size());
-    out += delimiter;
+    b.make(out, 8);
+    b.put(delimiter);
+    mark->splice = static_cast<std::uint32_t>(out.size() + b.size());
+    b.put(delimiter);
     if (cx.sexColumn >= 0 || cx.birthColumn >= 0) {
         text.clear();
         const CrossOutcome cross = appendCrossCheck(text, sex, birth, r, cx.english);
@@ -364,18 +379,20 @@ void appendRowChecks(std::string &out, const DeepResult &r, std::string_view sex
         if (cross.mismatch) {
             ++result->crossMismatches;
             mark->flagged = true;
+            b.flushTo(out);
             appendField(out, text, delimiter);
         }
     }
-    out += delimiter;
+    b.make(out, 8);
+    b.put(delimiter);
     if (cx.ageOn != 0 && r.birthDate != 0) {
         const int age = identity::completedYears(r.birthDate, cx.ageOn);
         if (age >= 100)
-            out += static_cast<char>('0' + age / 100 % 10);
+            b.put(static_cast<char>('0' + age / 100 % 10));
         if (age >= 10)
-            out += static_cast<char>('0' + age / 10 % 10);
+            b.put(static_cast<char>('0' + age / 10 % 10));
         if (age >= 0)
-            out += static_cast<char>('0' + age % 10);
+            b.put(static_cast<char>('0' + age % 10));
     }
 }
 
@@ -573,9 +590,12 @@ void checkRows(const char *data, std::size_t size, const CheckContext &cx, Chunk
                 appendField(out, view(rowStart, rowEnd), outDelimiter);
             for (int f = field + 1; f < columns; ++f)
                 out += outDelimiter;
-            appendColumns(out, r, doc, flags, cx, outDelimiter);
-            appendRowChecks(out, r, sexField, birthField, cx, outDelimiter, crossText, &mark, result);
-            out.append(lineEnd);
+            RowWriter tail;
+            appendColumns(out, tail, r, doc, flags, cx, outDelimiter);
+            appendRowChecks(out, tail, r, sexField, birthField, cx, outDelimiter, crossText, &mark, result);
+            tail.make(out, lineEnd.size());
+            tail.put(lineEnd);
+            tail.flushTo(out);
         } else if (cx.sexColumn >= 0 || cx.birthColumn >= 0) {
             // Counts only: the cross-check's counts still.
             crossText.clear();

@@ -75,6 +75,10 @@ struct ChunkResult {
     std::vector<RowMark> marks; // when CheckContext::rowMarks
     qint64 crossMismatches = 0; // rows whose own columns disagree with the number
     qint64 unreadableValues = 0;
+    // Counting only, when the worker looked its rows up itself: rows that
+    // repeat a person, and persons seen for the second time.
+    qint64 duplicateRows = 0;
+    qint64 repeatedPersons = 0;
 
     void reset();
 };

@@ -1,6 +1,7 @@
 #include "listcheck/chunkjob.h"
 
 #include "listcheck/csvfields.h"
+#include "listcheck/duplicates.h"
 
 namespace listcheck {
 
@@ -23,6 +24,8 @@ void ChunkJob::run()
         size = m_converted.size();
     }
     checkChunk(data, size, context, &result, m_scratch);
+    if (m_work.sharedDuplicates)
+        countDuplicates();
     if (m_work.output != Encoding::Utf8 && context.write) {
         if (result.marks.empty()) {
             const QByteArray out =
@@ -32,6 +35,19 @@ void ChunkJob::run()
             convertMarked();
         }
     }
+}
+
+// The chunk's rows looked up in the shared table, their marks then done
+// with: counting needs no order, so nothing is left for the collector.
+void ChunkJob::countDuplicates()
+{
+    m_keys.clear();
+    for (const RowMark &mark : result.marks)
+        m_keys.push_back(mark.key);
+    const DuplicateTable::Counted counted = m_work.sharedDuplicates->countShared(m_keys, m_sortedKeys);
+    result.duplicateRows = counted.repeats;
+    result.repeatedPersons = counted.secondTimes;
+    result.marks.clear();
 }
 
 void ChunkJob::passLongRow()

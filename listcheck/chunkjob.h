@@ -8,16 +8,22 @@
 #include "listcheck/encoding.h"
 #include "listcheck/workerpool.h"
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
 namespace listcheck {
+
+class DuplicateTable;
 
 // What every chunk of a run is checked with; outlives the jobs.
 struct ChunkWork {
     const CheckContext *context = nullptr;
     Encoding input = Encoding::Utf8;
     Encoding output = Encoding::Utf8;
+    // Counting only: the table the workers look their rows up in
+    // themselves (null: the collector does, in input order).
+    DuplicateTable *sharedDuplicates = nullptr;
 };
 
 class ChunkJob final : public WorkerPool::Task {
@@ -36,11 +42,13 @@ private:
     // counted and reported once.
     void passLongRow();
     void convertMarked();
+    void countDuplicates();
 
     const ChunkWork &m_work;
     std::string m_convertedOut;
     std::string m_converted; // the input in UTF-8, for GB 18030 input
     std::string m_scratch;
+    std::vector<std::uint64_t> m_keys, m_sortedKeys; // countDuplicates' working space
 };
 
 } // namespace listcheck

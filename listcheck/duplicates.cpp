@@ -1,6 +1,7 @@
 #include "listcheck/duplicates.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 
@@ -37,6 +38,26 @@ constexpr std::uint64_t mix(std::uint64_t x)
     return x;
 }
 
+// mix undone: each step is inverted in the reverse order.
+constexpr std::uint64_t unxorShift(std::uint64_t y, unsigned shift)
+{
+    std::uint64_t x = y;
+    for (unsigned done = shift; done < 64; done += shift)
+        x = y ^ (x >> shift);
+    return x;
+}
+
+constexpr std::uint64_t unmix(std::uint64_t x)
+{
+    x = unxorShift(x, 31);
+    x *= 0x319642B2D24D8EC3ull; // the inverse of 0x94D049BB133111EB modulo 2^64
+    x = unxorShift(x, 27);
+    x *= 0x96DE1B173F119089ull; // the inverse of 0xBF58476D1CE4E5B9
+    x = unxorShift(x, 30);
+    return x;
+}
+static_assert(unmix(mix(1)) == 1 && unmix(mix(0x1FFFFFFFFFFFFFFull)) == 0x1FFFFFFFFFFFFFFull);
+
 constexpr std::uint32_t slotOf(std::uint64_t hash, std::uint32_t capacity)
 {
     return static_cast<std::uint32_t>(((hash & 0xFFFFFFFFull) * capacity) >> 32);
@@ -70,7 +91,7 @@ std::uint64_t duplicateKey(const char *number18)
     return v + 1;
 }
 
-DuplicateTable::DuplicateTable(std::size_t expectedKeys) : m_parts(kParts)
+DuplicateTable::DuplicateTable(std::size_t expectedKeys) : m_parts(std::make_unique<Part[]>(kParts))
 {
     const std::size_t perPart = expectedKeys / kParts;
     if (perPart > kFirstCapacity) {
@@ -79,8 +100,9 @@ DuplicateTable::DuplicateTable(std::size_t expectedKeys) : m_parts(kParts)
         m_region = ZeroedRegion(kParts * std::size_t{capacity} * kSlotBytes);
         if (m_region.data()) {
             for (std::size_t i = 0; i < kParts; ++i) {
-                m_parts[i].cells = m_region.data() + i * std::size_t{capacity} * kSlotBytes;
-                m_parts[i].capacity = capacity;
+                m_parts[i].cells.store(m_region.data() + i * std::size_t{capacity} * kSlotBytes,
+                                       std::memory_order_relaxed);
+                m_parts[i].capacity.store(capacity, std::memory_order_relaxed);
             }
             return;
         }
@@ -97,15 +119,16 @@ DuplicateTable::~DuplicateTable() = default;
 void DuplicateTable::allocate(Part &part, std::uint32_t capacity)
 {
     part.owned = std::make_unique<unsigned char[]>(std::size_t{capacity} * kSlotBytes);
-    part.cells = part.owned.get();
-    part.capacity = capacity;
+    part.cells.store(part.owned.get(), std::memory_order_relaxed);
+    part.capacity.store(capacity, std::memory_order_relaxed);
 }
 
 void DuplicateTable::prefetch(std::uint64_t key) const
 {
     const std::uint64_t h = mix(key);
     const Part &part = m_parts[h >> (64 - kPartBits)];
-    const unsigned char *slot = part.cells + std::size_t{slotOf(h, part.capacity)} * kSlotBytes;
+    const unsigned char *slot = part.cells.load(std::memory_order_relaxed)
+        + std::size_t{slotOf(h, part.capacity.load(std::memory_order_relaxed))} * kSlotBytes;
     // Both ends: one slot in eight spans two lines.
     __builtin_prefetch(slot, 1);
     __builtin_prefetch(slot + kSlotBytes - 1, 1);
@@ -114,10 +137,74 @@ void DuplicateTable::prefetch(std::uint64_t key) const
 DuplicateTable::Seen DuplicateTable::see(std::uint64_t key, std::uint64_t row)
 {
     const std::uint64_t h = mix(key);
-    Part &part = m_parts[h >> (64 - kPartBits)];
+    return seeIn(m_parts[h >> (64 - kPartBits)], h, key, row);
+}
+
+DuplicateTable::Counted DuplicateTable::countShared(std::span<const std::uint64_t> keys,
+                                                    std::vector<std::uint64_t> &scratch)
+{
+    // The keys' hashes sorted by part (a counting sort on the part's bits;
+    // the hash, a bijection, stands in for its key).
+    std::array<std::uint32_t, kParts + 1> start{};
+    std::size_t n = 0;
+    for (std::uint64_t key : keys) {
+        if (key == 0)
+            continue;
+        ++start[(mix(key) >> (64 - kPartBits)) + 1];
+        ++n;
+    }
+    for (std::size_t i = 1; i <= kParts; ++i)
+        start[i] += start[i - 1];
+    scratch.resize(n);
+    std::array<std::uint32_t, kParts> at{};
+    std::copy(start.begin(), start.end() - 1, at.begin());
+    for (std::uint64_t key : keys) {
+        if (key == 0)
+            continue;
+        const std::uint64_t h = mix(key);
+        scratch[at[h >> (64 - kPartBits)]++] = h;
+    }
+
+    Counted counted;
+    for (std::size_t p = 0; p < kParts; ++p) {
+        if (start[p] == start[p + 1])
+            continue;
+        Part &part = m_parts[p];
+        while (part.busy.test_and_set(std::memory_order_acquire)) {
+            while (part.busy.test(std::memory_order_relaxed)) {
+#if defined(__x86_64__) || defined(__i386__)
+                __builtin_ia32_pause();
+#endif
+            }
+        }
+        constexpr std::uint32_t kAhead = 8;
+        for (std::uint32_t i = start[p]; i < start[p + 1]; ++i) {
+            if (i + kAhead < start[p + 1]) {
+                const std::uint64_t ahead = scratch[i + kAhead];
+                __builtin_prefetch(part.cells.load(std::memory_order_relaxed)
+                                       + std::size_t{slotOf(ahead, part.capacity.load(std::memory_order_relaxed))}
+                                           * kSlotBytes,
+                                   1);
+            }
+            const std::uint64_t h = scratch[i];
+            const Seen seen = seeIn(part, h, unmix(h), 1);
+            if (seen.firstRow != 0) {
+                ++counted.repeats;
+                counted.secondTimes += seen.secondTime ? 1 : 0;
+            }
+        }
+        part.busy.clear(std::memory_order_release);
+    }
+    return counted;
+}
+
+DuplicateTable::Seen DuplicateTable::seeIn(Part &part, std::uint64_t h, std::uint64_t key, std::uint64_t row)
+{
     for (;;) {
-        std::uint32_t i = slotOf(h, part.capacity);
-        unsigned char *s = part.cells + std::size_t{i} * kSlotBytes;
+        unsigned char *const cells = part.cells.load(std::memory_order_relaxed);
+        const std::uint32_t capacity = part.capacity.load(std::memory_order_relaxed);
+        std::uint32_t i = slotOf(h, capacity);
+        unsigned char *s = cells + std::size_t{i} * kSlotBytes;
         for (;;) {
             const std::uint64_t slot = loadKey(s);
             if (slot == 0)
@@ -129,14 +216,14 @@ DuplicateTable::Seen DuplicateTable::see(std::uint64_t key, std::uint64_t row)
                 storeKey(s, slot | kRepeated);
                 return seen;
             }
-            if (++i == part.capacity) {
+            if (++i == capacity) {
                 i = 0;
-                s = part.cells;
+                s = cells;
             } else {
                 s += kSlotBytes;
             }
         }
-        if (static_cast<double>(part.size + 1) <= kMaxFill * part.capacity) {
+        if (static_cast<double>(part.size + 1) <= kMaxFill * capacity) {
             storeKey(s, key | ((row >> 32) << kRowHighShift & kRowHighMask));
             storeRow(s, static_cast<std::uint32_t>(row));
             ++part.size;
@@ -148,24 +235,27 @@ DuplicateTable::Seen DuplicateTable::see(std::uint64_t key, std::uint64_t row)
 
 void DuplicateTable::grow(Part &part)
 {
-    Part bigger;
-    allocate(bigger, static_cast<std::uint32_t>(std::ceil(part.capacity * kGrowth)));
-    bigger.size = part.size;
-    for (std::uint32_t i = 0; i < part.capacity; ++i) {
-        const unsigned char *from = part.cells + std::size_t{i} * kSlotBytes;
+    const unsigned char *const cells = part.cells.load(std::memory_order_relaxed);
+    const std::uint32_t capacity = part.capacity.load(std::memory_order_relaxed);
+    const auto biggerCapacity = static_cast<std::uint32_t>(std::ceil(capacity * kGrowth));
+    auto bigger = std::make_unique<unsigned char[]>(std::size_t{biggerCapacity} * kSlotBytes);
+    for (std::uint32_t i = 0; i < capacity; ++i) {
+        const unsigned char *from = cells + std::size_t{i} * kSlotBytes;
         const std::uint64_t slot = loadKey(from);
         if (slot == 0)
             continue;
-        std::uint32_t j = slotOf(mix(slot & kNumberMask), bigger.capacity);
-        while (loadKey(bigger.cells + std::size_t{j} * kSlotBytes) != 0) {
-            if (++j == bigger.capacity)
+        std::uint32_t j = slotOf(mix(slot & kNumberMask), biggerCapacity);
+        while (loadKey(bigger.get() + std::size_t{j} * kSlotBytes) != 0) {
+            if (++j == biggerCapacity)
                 j = 0;
         }
-        std::memcpy(bigger.cells + std::size_t{j} * kSlotBytes, from, kSlotBytes);
+        std::memcpy(bigger.get() + std::size_t{j} * kSlotBytes, from, kSlotBytes);
     }
     // A part that leaves the region leaves its slice unused: only when the
     // estimate fell short.
-    part = std::move(bigger);
+    part.cells.store(bigger.get(), std::memory_order_relaxed);
+    part.capacity.store(biggerCapacity, std::memory_order_relaxed);
+    part.owned = std::move(bigger);
 }
 
 void appendDuplicateText(std::string &out, std::uint64_t firstRow, bool english)

@@ -17,12 +17,18 @@
 // about 14 bytes per expected number. Without an estimate (standard input)
 // the parts start small at staggered sizes, so the table as a whole stays
 // near its average fill, about 16 bytes per distinct number.
+//
+// Counting only (--summary), the order of the rows does not matter: the
+// workers look their own rows up with countShared, which takes each part's
+// lock, so the lookups are spread over every core instead of one thread.
 
 #include "listcheck/zeroedregion.h"
 
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
 #include <string>
 #include <vector>
 
@@ -45,23 +51,38 @@ public:
         bool secondTime = false;    // this is the number's second occurrence
     };
     // key from duplicateKey; row: the row the user sees (1 to 2^37 - 1).
+    // From one thread at a time.
     Seen see(std::uint64_t key, std::uint64_t row);
-    // Brings the slot key starts its search at into the cache.
+    // Counting only, from any number of threads at once: keys (0 for none)
+    // looked up in the order of the table's parts, each part's lock taken
+    // once for all of its keys (a locked instruction per key would wait for
+    // the memory of the key before). scratch is the caller's working space.
+    struct Counted {
+        std::int64_t repeats = 0;     // keys seen before
+        std::int64_t secondTimes = 0; // of them, seen once before
+    };
+    Counted countShared(std::span<const std::uint64_t> keys, std::vector<std::uint64_t> &scratch);
+    // Brings the slot key starts its search at into the cache; from any
+    // thread.
     void prefetch(std::uint64_t key) const;
 
 private:
+    // cells and capacity are read by prefetch() without the lock (a stale
+    // pair only fetches the wrong line); everything else is the holder's.
     struct Part {
-        unsigned char *cells = nullptr;         // capacity slots of kSlotBytes
-        std::unique_ptr<unsigned char[]> owned; // null while in m_region
-        std::uint32_t capacity = 0;
+        std::atomic<unsigned char *> cells{nullptr}; // capacity slots of kSlotBytes
+        std::unique_ptr<unsigned char[]> owned;      // null while in m_region
+        std::atomic<std::uint32_t> capacity{0};
         std::uint32_t size = 0;
+        std::atomic_flag busy; // countShared's lock
     };
     static constexpr std::size_t kSlotBytes = 12;
     static void allocate(Part &part, std::uint32_t capacity);
-    void grow(Part &part);
+    static Seen seeIn(Part &part, std::uint64_t hash, std::uint64_t key, std::uint64_t row);
+    static void grow(Part &part);
 
     ZeroedRegion m_region;
-    std::vector<Part> m_parts;
+    std::unique_ptr<Part[]> m_parts;
 };
 
 // "与第N行重复" / "same as row N".

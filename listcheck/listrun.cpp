@@ -3,6 +3,7 @@
 #include "listcheck/chunkjob.h"
 #include "listcheck/chunkreader.h"
 #include "listcheck/crosscheck.h"
+#include "listcheck/duplicates.h"
 #include "listcheck/markedrows.h"
 #include "listcheck/output.h"
 #include "listcheck/regionnames.h"
@@ -87,7 +88,7 @@ bool ListRun::exec(ChunkReader &reader, qint64 bytesTotal, Output *output, Encod
     if (!prepareRowChecks(outputEncoding))
         return false;
 
-    const ChunkWork work{&m_context, inputEncoding, outputEncoding};
+    const ChunkWork work{&m_context, inputEncoding, outputEncoding, m_sharedDuplicates.get()};
     bool ok = checkChunks(reader, output, work);
     if (cancelled())
         ok = false; // a cancel that came with the last chunk still writes nothing
@@ -203,7 +204,9 @@ bool ListRun::prepareRowChecks(Encoding outputEncoding)
     m_context.duplicates = m_options.duplicates;
     const bool onlyProblems = m_options.onlyProblems && m_context.write;
     m_context.rowMarks = m_context.duplicates || onlyProblems;
-    if (m_context.rowMarks)
+    if (m_context.duplicates && !m_context.write)
+        m_sharedDuplicates = std::make_unique<DuplicateTable>(static_cast<std::size_t>(m_expectedRows));
+    else if (m_context.rowMarks)
         m_marked = std::make_unique<MarkedRows>(m_context.duplicates, onlyProblems, m_options.english, outputEncoding,
                                                 m_tuning.rowOfLine, m_expectedRows);
     return true;
@@ -287,6 +290,8 @@ bool ListRun::collect(const ChunkJob &job, Output *output, const QString &inputN
     }
     m_summary->rows += r.rows;
     m_summary->crossMismatches += r.crossMismatches;
+    m_summary->duplicateRows += r.duplicateRows;
+    m_summary->repeatedPersons += r.repeatedPersons;
     m_summary->unreadableValues += r.unreadableValues;
     for (std::size_t i = 0; i < m_counts.size(); ++i)
         m_counts[i] += r.counts[i];

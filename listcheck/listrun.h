@@ -21,6 +21,7 @@ namespace listcheck {
 
 class ChunkJob;
 class ChunkReader;
+class DuplicateTable;
 class MarkedRows;
 class Output;
 class RegionNames;
@@ -77,6 +78,7 @@ private:
     CheckContext m_context;
     QByteArray m_headerRow; // UTF-8, for the cross-check's columns
     std::unique_ptr<MarkedRows> m_marked;
+    std::unique_ptr<DuplicateTable> m_sharedDuplicates; // counting only: the workers look up
     qint64 m_bytesTotal = -1;
     qint64 m_expectedRows = 0; // from the sample's rows and the size; 0: not known
     qint64 m_linesDone = 0;

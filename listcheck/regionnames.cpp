@@ -20,14 +20,18 @@ RegionNames::RegionNames(region::RegionTable table) : m_table(std::move(table)) 
 
 void RegionNames::prepareColumns(char delimiter)
 {
-    m_columns.assign(static_cast<std::size_t>(m_table.size()), std::string());
+    m_columnText.clear();
+    m_columnSpans.clear();
+    m_columnSpans.reserve(static_cast<std::size_t>(m_table.size()));
     for (qsizetype i = 0; i < m_table.size(); ++i) {
         const std::uint32_t county = m_table.codeAt(i);
-        std::string &c = m_columns[static_cast<std::size_t>(i)];
+        const std::size_t offset = m_columnText.size();
         for (std::uint32_t code : {identity::core::provinceKey(county), identity::core::cityKey(county), county}) {
-            c += delimiter;
-            appendField(c, name(code), delimiter);
+            m_columnText += delimiter;
+            appendField(m_columnText, name(code), delimiter);
         }
+        m_columnSpans.push_back(
+            {static_cast<std::uint32_t>(offset), static_cast<std::uint32_t>(m_columnText.size() - offset)});
     }
 }
 

@@ -33,14 +33,25 @@ public:
     std::string_view columns(std::uint32_t county) const
     {
         const std::int32_t i = m_table.indexOf(county);
-        return i < 0 ? std::string_view() : std::string_view(m_columns[static_cast<std::size_t>(i)]);
+        if (i < 0)
+            return {};
+        const Span span = m_columnSpans[static_cast<std::size_t>(i)];
+        return std::string_view(m_columnText).substr(span.offset, span.length);
     }
 
 private:
     explicit RegionNames(region::RegionTable table);
 
+    // The columns of every code back to back, by the table's index: one
+    // block the rows of a list share in the cache, not a string apiece.
+    struct Span {
+        std::uint32_t offset;
+        std::uint32_t length;
+    };
+
     region::RegionTable m_table;
-    std::vector<std::string> m_columns;
+    std::string m_columnText;
+    std::vector<Span> m_columnSpans;
 };
 
 } // namespace listcheck

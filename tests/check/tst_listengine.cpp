@@ -18,8 +18,10 @@
 
 #include <atomic>
 #include <memory>
+#include <span>
 #include <thread>
 #include <unordered_map>
+#include <vector>
 
 namespace {
 
@@ -357,7 +359,8 @@ void TestListEngine::duplicateTableSizes_data()
 }
 
 // Every way the table is sized gives the first row of each number and tells
-// its second occurrence, rows past 2^32 included.
+// its second occurrence, rows past 2^32 included; counted from two threads,
+// the totals are the same.
 void TestListEngine::duplicateTableSizes()
 {
     QFETCH(std::size_t, expected);
@@ -367,6 +370,7 @@ void TestListEngine::duplicateTableSizes()
         int seen;
     };
     std::unordered_map<std::uint64_t, First> reference;
+    std::vector<std::uint64_t> keys;
     const std::uint64_t firstRow = (std::uint64_t{1} << 32) - 70000;
     for (std::uint64_t i = 0; i < 150000; ++i) {
         // 100,000 persons, a third of them listed twice or more.
@@ -378,7 +382,33 @@ void TestListEngine::duplicateTableSizes()
         ++it->second.seen;
         QCOMPARE(seen.firstRow, isNew ? std::uint64_t{0} : it->second.row);
         QCOMPARE(seen.secondTime, it->second.seen == 2);
+        keys.push_back(key);
     }
+
+    // Counting from two threads at once, the chunks shared out between them
+    // (a 0 key is no number): the same totals.
+    std::int64_t repeats = 0, persons = 0;
+    for (const auto &[key, first] : reference) {
+        repeats += first.seen - 1;
+        persons += first.seen > 1 ? 1 : 0;
+    }
+    keys.insert(keys.begin() + 100, 0);
+    listcheck::DuplicateTable shared(expected);
+    listcheck::DuplicateTable::Counted counted[2];
+    const auto count = [&](std::size_t thread) {
+        std::vector<std::uint64_t> scratch;
+        constexpr std::size_t kChunk = 1000;
+        for (std::size_t at = thread * kChunk; at < keys.size(); at += 2 * kChunk) {
+            const auto c = shared.countShared(std::span(keys).subspan(at, std::min(kChunk, keys.size() - at)), scratch);
+            counted[thread].repeats += c.repeats;
+            counted[thread].secondTimes += c.secondTimes;
+        }
+    };
+    std::thread other(count, 1);
+    count(0);
+    other.join();
+    QCOMPARE(counted[0].repeats + counted[1].repeats, repeats);
+    QCOMPARE(counted[0].secondTimes + counted[1].secondTimes, persons);
 }
 
 void TestListEngine::onlyProblems_data()
