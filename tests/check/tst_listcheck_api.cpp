@@ -1,5 +1,6 @@
 // checkList as the window calls it: progress on the calling thread, cancel
-// leaves nothing behind, and the counts come in the fixed order.
+// leaves nothing behind, and the counts come in the fixed order; counting
+// only, the workers share the duplicate table and count as the collector.
 
 #include "listcheck/listcheck.h"
 
@@ -15,6 +16,7 @@ class TestListCheckApi : public QObject {
 private slots:
     void initTestCase();
     void progressAndCounts();
+    void countsOnlyOnEveryWorker();
     void cancelWritesNothing();
 
 private:
@@ -69,6 +71,25 @@ void TestListCheckApi::progressAndCounts()
     QCOMPARE(summary.counts.at(10), qMakePair(QStringLiteral("spreadsheet-damaged"), qint64(0)));
     QVERIFY(summary.problems.isEmpty());
     QVERIFY(QFileInfo(output).size() > QFileInfo(m_input).size());
+}
+
+void TestListCheckApi::countsOnlyOnEveryWorker()
+{
+    // Every row is one person: both workers look up the same part of the
+    // table all the time.
+    listcheck::RunOptions options = m_options;
+    listcheck::Summary written, counted;
+    QString error;
+    QVERIFY2(listcheck::checkList(m_input, m_dir.filePath(QStringLiteral("dup.csv")), options, &written, {}, nullptr,
+                                  &error),
+             qPrintable(error));
+    options.summaryOnly = true;
+    QVERIFY2(listcheck::checkList(m_input, QString(), options, &counted, {}, nullptr, &error), qPrintable(error));
+    QCOMPARE(written.duplicateRows, qint64(kRows - 1));
+    QCOMPARE(written.repeatedPersons, qint64(1));
+    QCOMPARE(counted.duplicateRows, written.duplicateRows);
+    QCOMPARE(counted.repeatedPersons, written.repeatedPersons);
+    QCOMPARE(counted.counts, written.counts);
 }
 
 void TestListCheckApi::cancelWritesNothing()
