@@ -93,8 +93,9 @@ std::uint64_t duplicateKey(const char *number18)
 
 DuplicateTable::DuplicateTable(std::size_t expectedKeys) : m_parts(std::make_unique<Part[]>(kParts))
 {
-    const std::size_t perPart = expectedKeys / kParts;
-    if (perPart > kFirstCapacity) {
+    if (expectedKeys > 0) {
+        // A few slots a part even for a list of one row.
+        const std::size_t perPart = expectedKeys / kParts + 2;
         const auto capacity = static_cast<std::uint32_t>(
             std::min<double>(std::ceil(static_cast<double>(perPart) / kPlannedFill), kMaxCapacity));
         m_region = ZeroedRegion(kParts * std::size_t{capacity} * kSlotBytes);

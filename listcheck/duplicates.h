@@ -40,7 +40,8 @@ std::uint64_t duplicateKey(const char *number18);
 
 class DuplicateTable {
 public:
-    // expectedKeys: how many numbers the run will likely look up; 0: not known.
+    // expectedKeys: how many numbers the run will likely look up (a small
+    // list gets a small table); 0: not known.
     explicit DuplicateTable(std::size_t expectedKeys = 0);
     ~DuplicateTable();
     DuplicateTable(const DuplicateTable &) = delete;

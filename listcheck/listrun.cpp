@@ -148,6 +148,8 @@ bool ListRun::readLayout(ChunkReader &reader, Encoding *inputEncoding)
             m_expectedRows = static_cast<qint64>(static_cast<double>(m_bytesTotal)
                                                  * static_cast<double>(std::max<qsizetype>(1, sample.count('\n')))
                                                  / static_cast<double>(sample.size()));
+    } else if (!m_tuning.inputDone) {
+        m_expectedRows = sample.count('\n') + 1; // the whole input
     }
     if (*inputEncoding != Encoding::Utf8)
         sample = toUtf8(sample, *inputEncoding);

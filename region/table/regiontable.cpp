@@ -19,6 +19,18 @@ std::int32_t RegionTable::sixDigitCode(QStringView code)
 RegionTable RegionTable::fromRows(std::span<const Row> rows)
 {
     RegionTable t;
+    // The blocks counted first, so the slots are made in one piece.
+    std::vector<bool> used(kCodes / 100);
+    std::size_t blocks = 0;
+    for (const Row &row : rows) {
+        if (row.code >= 0 && row.code < static_cast<std::int32_t>(kCodes)
+            && !used[static_cast<std::size_t>(row.code / 100)]) {
+            used[static_cast<std::size_t>(row.code / 100)] = true;
+            ++blocks;
+        }
+    }
+    t.m_slots.reserve(blocks * 100);
+    t.m_present.reserve(blocks * 2);
     t.m_entries.reserve(rows.size());
     for (const Row &row : rows) {
         const std::int32_t code = row.code;
