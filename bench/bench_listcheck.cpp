@@ -150,28 +150,36 @@ void BM_RegionTableFind(benchmark::State &state)
 }
 BENCHMARK(BM_RegionTableFind);
 
+// Checks file with options to /dev/null once a benchmark iteration; false
+// (the benchmark skipped) when a run fails or loses rows.
+bool checkEveryIteration(benchmark::State &state, const QString &file, const listcheck::RunOptions &options,
+                         listcheck::Summary *summary)
+{
+    for (auto _ : state) {
+        QString error;
+        if (!listcheck::checkList(file, QStringLiteral("/dev/null"), options, summary, {}, nullptr, &error)) {
+            state.SkipWithError(qPrintable(error));
+            return false;
+        }
+        if (summary->rows != kCorpusRows) {
+            state.SkipWithError("rows lost");
+            return false;
+        }
+    }
+    state.SetItemsProcessed(state.iterations() * kCorpusRows);
+    state.SetBytesProcessed(state.iterations() * QFile(file).size());
+    return true;
+}
+
 void runCheckList(benchmark::State &state, bool summaryOnly)
 {
-    const Corpus &c = corpusFile();
     listcheck::RunOptions options;
     options.dbFile = QStringLiteral(BUNDLED_MDB);
     options.jobs = int(state.range(0));
     options.today = QDate(2025, 6, 30);
     options.summaryOnly = summaryOnly;
-    for (auto _ : state) {
-        listcheck::Summary summary;
-        QString error;
-        if (!listcheck::checkList(c.file, QStringLiteral("/dev/null"), options, &summary, {}, nullptr, &error)) {
-            state.SkipWithError(qPrintable(error));
-            return;
-        }
-        if (summary.rows != kCorpusRows) {
-            state.SkipWithError("rows lost");
-            return;
-        }
-    }
-    state.SetItemsProcessed(state.iterations() * kCorpusRows);
-    state.SetBytesProcessed(state.iterations() * QFile(c.file).size());
+    listcheck::Summary summary;
+    checkEveryIteration(state, corpusFile().file, options, &summary);
 }
 
 void BM_RowChecks(benchmark::State &state)
@@ -184,21 +192,10 @@ void BM_RowChecks(benchmark::State &state)
     options.duplicates = (state.range(0) & 1) != 0;
     options.crossCheck = (state.range(0) & 2) != 0;
     listcheck::Summary summary;
-    for (auto _ : state) {
-        QString error;
-        if (!listcheck::checkList(c.file, QStringLiteral("/dev/null"), options, &summary, {}, nullptr, &error)) {
-            state.SkipWithError(qPrintable(error));
-            return;
-        }
-        if (summary.rows != kCorpusRows) {
-            state.SkipWithError("rows lost");
-            return;
-        }
-    }
+    if (!checkEveryIteration(state, c.file, options, &summary))
+        return;
     state.counters["duplicate_rows"] = static_cast<double>(summary.duplicateRows);
     state.counters["mismatches"] = static_cast<double>(summary.crossMismatches);
-    state.SetItemsProcessed(state.iterations() * kCorpusRows);
-    state.SetBytesProcessed(state.iterations() * QFile(c.file).size());
 }
 BENCHMARK(BM_RowChecks)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 

@@ -38,25 +38,8 @@ constexpr std::uint64_t mix(std::uint64_t x)
     return x;
 }
 
-// mix undone: each step is inverted in the reverse order.
-constexpr std::uint64_t unxorShift(std::uint64_t y, unsigned shift)
-{
-    std::uint64_t x = y;
-    for (unsigned done = shift; done < 64; done += shift)
-        x = y ^ (x >> shift);
-    return x;
-}
-
-constexpr std::uint64_t unmix(std::uint64_t x)
-{
-    x = unxorShift(x, 31);
-    x *= 0x319642B2D24D8EC3ull; // the inverse of 0x94D049BB133111EB modulo 2^64
-    x = unxorShift(x, 27);
-    x *= 0x96DE1B173F119089ull; // the inverse of 0xBF58476D1CE4E5B9
-    x = unxorShift(x, 30);
-    return x;
-}
-static_assert(unmix(mix(1)) == 1 && unmix(mix(0x1FFFFFFFFFFFFFFull)) == 0x1FFFFFFFFFFFFFFull);
+// The part a hash falls in: its top bits (the slot takes the low ones).
+constexpr std::size_t partOf(std::uint64_t hash) { return static_cast<std::size_t>(hash >> (64 - kPartBits)); }
 
 constexpr std::uint32_t slotOf(std::uint64_t hash, std::uint32_t capacity)
 {
@@ -124,12 +107,16 @@ void DuplicateTable::allocate(Part &part, std::uint32_t capacity)
     part.capacity.store(capacity, std::memory_order_relaxed);
 }
 
+unsigned char *DuplicateTable::slotAddress(const Part &part, std::uint64_t hash)
+{
+    return part.cells.load(std::memory_order_relaxed)
+        + std::size_t{slotOf(hash, part.capacity.load(std::memory_order_relaxed))} * kSlotBytes;
+}
+
 void DuplicateTable::prefetch(std::uint64_t key) const
 {
     const std::uint64_t h = mix(key);
-    const Part &part = m_parts[h >> (64 - kPartBits)];
-    const unsigned char *slot = part.cells.load(std::memory_order_relaxed)
-        + std::size_t{slotOf(h, part.capacity.load(std::memory_order_relaxed))} * kSlotBytes;
+    const unsigned char *slot = slotAddress(m_parts[partOf(h)], h);
     // Both ends: one slot in eight spans two lines.
     __builtin_prefetch(slot, 1);
     __builtin_prefetch(slot + kSlotBytes - 1, 1);
@@ -138,20 +125,19 @@ void DuplicateTable::prefetch(std::uint64_t key) const
 DuplicateTable::Seen DuplicateTable::see(std::uint64_t key, std::uint64_t row)
 {
     const std::uint64_t h = mix(key);
-    return seeIn(m_parts[h >> (64 - kPartBits)], h, key, row);
+    return seeIn(m_parts[partOf(h)], h, key, row);
 }
 
 DuplicateTable::Counted DuplicateTable::countShared(std::span<const std::uint64_t> keys,
                                                     std::vector<std::uint64_t> &scratch)
 {
-    // The keys' hashes sorted by part (a counting sort on the part's bits;
-    // the hash, a bijection, stands in for its key).
+    // The keys sorted by part (a counting sort on the part's bits).
     std::array<std::uint32_t, kParts + 1> start{};
     std::size_t n = 0;
     for (std::uint64_t key : keys) {
         if (key == 0)
             continue;
-        ++start[(mix(key) >> (64 - kPartBits)) + 1];
+        ++start[partOf(mix(key)) + 1];
         ++n;
     }
     for (std::size_t i = 1; i <= kParts; ++i)
@@ -162,8 +148,7 @@ DuplicateTable::Counted DuplicateTable::countShared(std::span<const std::uint64_
     for (std::uint64_t key : keys) {
         if (key == 0)
             continue;
-        const std::uint64_t h = mix(key);
-        scratch[at[h >> (64 - kPartBits)]++] = h;
+        scratch[at[partOf(mix(key))]++] = key;
     }
 
     Counted counted;
@@ -180,15 +165,10 @@ DuplicateTable::Counted DuplicateTable::countShared(std::span<const std::uint64_
         }
         constexpr std::uint32_t kAhead = 8;
         for (std::uint32_t i = start[p]; i < start[p + 1]; ++i) {
-            if (i + kAhead < start[p + 1]) {
-                const std::uint64_t ahead = scratch[i + kAhead];
-                __builtin_prefetch(part.cells.load(std::memory_order_relaxed)
-                                       + std::size_t{slotOf(ahead, part.capacity.load(std::memory_order_relaxed))}
-                                           * kSlotBytes,
-                                   1);
-            }
-            const std::uint64_t h = scratch[i];
-            const Seen seen = seeIn(part, h, unmix(h), 1);
+            if (i + kAhead < start[p + 1])
+                __builtin_prefetch(slotAddress(part, mix(scratch[i + kAhead])), 1);
+            const std::uint64_t key = scratch[i];
+            const Seen seen = seeIn(part, mix(key), key, 1);
             if (seen.firstRow != 0) {
                 ++counted.repeats;
                 counted.secondTimes += seen.secondTime ? 1 : 0;

@@ -79,6 +79,8 @@ private:
     };
     static constexpr std::size_t kSlotBytes = 12;
     static void allocate(Part &part, std::uint32_t capacity);
+    // Where the search for a key of this hash starts in part.
+    static unsigned char *slotAddress(const Part &part, std::uint64_t hash);
     static Seen seeIn(Part &part, std::uint64_t hash, std::uint64_t key, std::uint64_t row);
     static void grow(Part &part);
 

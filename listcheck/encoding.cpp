@@ -4,6 +4,8 @@
 #include <QStringDecoder>
 #include <QStringEncoder>
 
+#include <algorithm>
+
 namespace listcheck {
 namespace {
 
@@ -144,32 +146,44 @@ bool validGb18030Prefix(QByteArrayView text, bool whole)
     return true;
 }
 
-void findUndecodableGb18030(QByteArrayView text, std::vector<qint64> *lines)
+namespace {
+
+// Calls bad(p) for each byte p of [p, end) at which no GB 18030 character
+// starts (a sequence cut off by the end included), in order.
+template <typename Bad> void forEachUndecodableGb18030(const unsigned char *p, const unsigned char *end, Bad &&bad)
 {
-    const unsigned char *p = bytes(text);
-    const unsigned char *const end = p + text.size();
-    qint64 line = 1;
-    qint64 reported = 0;
     while (p < end) {
         if (*p < 0x80) {
-            if (*p == '\n')
-                ++line;
             ++p;
             continue;
         }
-        // A chunk ends at a line end, which no sequence holds: one cut off
-        // here is cut off in the input too.
         const int len = gb18030Sequence(p, end);
         if (len > 0) {
             p += len;
             continue;
         }
+        bad(p);
+        ++p;
+    }
+}
+
+} // namespace
+
+void findUndecodableGb18030(QByteArrayView text, std::vector<qint64> *lines)
+{
+    // A chunk ends at a line end, which no sequence holds: one cut off here
+    // is cut off in the input too.
+    const unsigned char *counted = bytes(text);
+    qint64 line = 1;
+    qint64 reported = 0;
+    forEachUndecodableGb18030(counted, counted + text.size(), [&](const unsigned char *at) {
+        line += std::count(counted, at, '\n');
+        counted = at;
         if (reported != line) {
             lines->push_back(line);
             reported = line;
         }
-        ++p;
-    }
+    });
 }
 
 QByteArray toUtf8(QByteArrayView text, Encoding encoding)
@@ -187,20 +201,11 @@ QByteArray toUtf8(QByteArrayView text, Encoding encoding)
         if (upTo > run)
             out += QString(QStringDecoder(kGb18030)(QByteArrayView(run, upTo - run))).toUtf8();
     };
-    for (const unsigned char *p = begin; p < end;) {
-        if (*p < 0x80) {
-            ++p;
-            continue;
-        }
-        const int len = gb18030Sequence(p, end);
-        if (len > 0) {
-            p += len;
-            continue;
-        }
-        flush(p);
+    forEachUndecodableGb18030(begin, end, [&](const unsigned char *at) {
+        flush(at);
         out += '\xFF';
-        run = ++p;
-    }
+        run = at + 1;
+    });
     flush(end);
     return out;
 }

@@ -15,19 +15,18 @@
 namespace {
 
 // Bytes as a string literal, each as a three-digit octal escape (no escape
-// can run into the next character), split into lines.
+// can run into the next character), a new line of source every 64 bytes.
 void appendLiteral(std::string &out, const char *data, std::size_t size)
 {
-    out += "    \"";
+    out += '"';
     for (std::size_t i = 0; i < size; ++i) {
-        const auto b = static_cast<unsigned char>(data[i]);
         char escape[5];
-        std::snprintf(escape, sizeof escape, "\\%03o", b);
+        std::snprintf(escape, sizeof escape, "\\%03o", static_cast<unsigned char>(data[i]));
         out += escape;
         if (i % 64 == 63 && i + 1 < size)
             out += "\"\n    \"";
     }
-    out += "\"";
+    out += '"';
 }
 
 } // namespace
@@ -55,16 +54,14 @@ int main(int argc, char **argv)
                       "#include \"region/table/bundledtabledata.h\"\n\n"
                       "namespace region::bundled {\n\n"
                       "const std::size_t kFileSize = "
-        + std::to_string(bytes.size()) + ";\nconst char kFile[] =\n";
+        + std::to_string(bytes.size()) + ";\nconst char kFile[] =\n    ";
     appendLiteral(out, bytes.constData(), static_cast<std::size_t>(bytes.size()));
     out += ";\n\nconst RegionTable::Row kRows[] = {\n";
     for (const region::CityRow &row : table.rows) {
         const QByteArray name = row.name.toUtf8();
         out += "    {" + std::to_string(region::RegionTable::sixDigitCode(row.code)) + ", {";
-        std::string literal;
-        appendLiteral(literal, name.constData(), static_cast<std::size_t>(name.size()));
-        out += literal.substr(4) + ", " + std::to_string(name.size()) + "}, " + (row.nameIsNull ? "true" : "false")
-            + "},\n";
+        appendLiteral(out, name.constData(), static_cast<std::size_t>(name.size()));
+        out += ", " + std::to_string(name.size()) + "}, " + (row.nameIsNull ? "true" : "false") + "},\n";
     }
     out += "};\nconst std::size_t kRowCount = " + std::to_string(table.rows.size()) + ";\n\n"
         + "} // namespace region::bundled\n";
