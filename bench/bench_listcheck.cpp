@@ -11,7 +11,7 @@
 // counting in chunks of 20,000 rows sorted by part (2).
 
 #include "identity/deepcheck.h"
-#include "listcheck/duplicates.h"
+#include "listcheck/check/duplicates.h"
 #include "listcheck/listcheck.h"
 #include "region/lookup/citytable.h"
 #include "region/lookup/libmdbenvironment.h"

@@ -6,8 +6,8 @@
 // workbook's own layout (inline strings), and writing the checked workbook.
 
 #include "bench/workbookroster.h"
-#include "listcheck/workbook/workbookreader.h"
-#include "listcheck/workbook/workbookwriter.h"
+#include "workbook/workbookreader.h"
+#include "workbook/workbookwriter.h"
 
 #include <benchmark/benchmark.h>
 

@@ -10,10 +10,10 @@
 
 #include "bench/workbookroster.h"
 #include "identity/deepcheck.h"
-#include "listcheck/workbook/identityshape.h"
-#include "listcheck/workbook/ownedrow.h"
-#include "listcheck/workbook/workbookreader.h"
-#include "listcheck/workbook/workbookwriter.h"
+#include "workbook/identityshape.h"
+#include "workbook/ownedrow.h"
+#include "workbook/workbookreader.h"
+#include "workbook/workbookwriter.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

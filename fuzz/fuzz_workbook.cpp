@@ -14,9 +14,9 @@
 // this side of the helper: the reader of its answers.
 
 #include "fuzz/fuzzinput.h"
-#include "listcheck/workbook/filekind.h"
-#include "listcheck/workbook/readlimits.h"
-#include "listcheck/workbook/workbookreader.h"
+#include "workbook/filekind.h"
+#include "workbook/readlimits.h"
+#include "workbook/workbookreader.h"
 
 #include <QString>
 

@@ -8,10 +8,10 @@
 // The reader must give rows in order, within an .xls sheet's size, fail
 // with a message on anything malformed, and never read past the bytes.
 
-#include "listcheck/workbook/readlimits.h"
-#include "listcheck/workbook/xlsframes.h"
-#include "listcheck/workbook/xlsrowsprocess.h"
-#include "listcheck/workbook/xlssheetreader.h"
+#include "workbook/readlimits.h"
+#include "workbook/xlsframes.h"
+#include "workbook/xlsrowsprocess.h"
+#include "workbook/xlssheetreader.h"
 
 #include <algorithm>
 #include <cstdint>

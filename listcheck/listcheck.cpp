@@ -1,13 +1,13 @@
 #include "listcheck/listcheck.h"
 
-#include "listcheck/chunkreader.h"
-#include "listcheck/listrun.h"
-#include "listcheck/outputsink.h"
-#include "listcheck/regionnames.h"
-#include "listcheck/workbook/filekind.h"
-#include "listcheck/workbook/workbookreader.h"
-#include "listcheck/workbookinput.h"
-#include "listcheck/workbookoutput.h"
+#include "listcheck/input/chunkreader.h"
+#include "listcheck/run/listrun.h"
+#include "listcheck/output/outputsink.h"
+#include "listcheck/check/regionnames.h"
+#include "workbook/filekind.h"
+#include "workbook/workbookreader.h"
+#include "workbookinput.h"
+#include "workbookoutput.h"
 
 #include <QFile>
 #include <QFileInfo>

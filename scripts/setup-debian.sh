@@ -7,7 +7,7 @@ packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   mdbtools mdbtools-dev libglib2.0-dev
-  # Workbooks in and out (listcheck/workbook), and the programs that make
+  # Workbooks in and out (workbook), and the programs that make
   # the workbook tests' fixtures: Debian's python3 with openpyxl, LibreOffice.
   libzip-dev libexpat1-dev libfreexl-dev libxlsxwriter-dev
   python3 python3-openpyxl libreoffice-calc-nogui

@@ -3,12 +3,12 @@
 // problems and failures arrive as data; the encoding module's names and
 // validity rules; the worker pool never lets go of a task a worker holds.
 
-#include "listcheck/checkbytes.h"
-#include "listcheck/duplicates.h"
-#include "listcheck/encoding.h"
+#include "listcheck/run/checkbytes.h"
+#include "listcheck/check/duplicates.h"
+#include "listcheck/input/encoding.h"
 #include "listcheck/listcheck.h"
-#include "listcheck/regionnames.h"
-#include "listcheck/workerpool.h"
+#include "listcheck/check/regionnames.h"
+#include "listcheck/run/workerpool.h"
 #include "region/writer/mdbwriter.h"
 
 #include <QFile>

@@ -4,8 +4,8 @@
 
 #include "identity/age.h"
 #include "identity/deepcheck.h"
-#include "listcheck/cellvalues.h"
-#include "listcheck/crosscheck.h"
+#include "listcheck/check/cellvalues.h"
+#include "listcheck/check/crosscheck.h"
 
 #include <QTest>
 

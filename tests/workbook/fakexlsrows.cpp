@@ -3,7 +3,7 @@
 // QUVEXA_XLS_ROWS here). FAKE_XLS_ROWS_MODE says how it fails; in every mode
 // it answers --identify as a workbook.
 
-#include "listcheck/workbook/xlsframes.h"
+#include "workbook/xlsframes.h"
 
 #include <sys/resource.h>
 #include <unistd.h>

@@ -3,10 +3,10 @@
 // checked workbook written from LibreOffice's .xlsx, and LibreOffice's CSV
 // of it (which also shows the checked workbook as LibreOffice reads it).
 
-#include "listcheck/workbook/filekind.h"
-#include "listcheck/workbook/readlimits.h"
-#include "listcheck/workbook/workbookreader.h"
-#include "listcheck/workbook/workbookwriter.h"
+#include "workbook/filekind.h"
+#include "workbook/readlimits.h"
+#include "workbook/workbookreader.h"
+#include "workbook/workbookwriter.h"
 #include "tests/workbook/workbookfixtures.h"
 
 #include <QDir>

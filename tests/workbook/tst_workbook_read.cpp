@@ -3,10 +3,10 @@
 // hostile files, each an error that says what is wrong (and never a crash,
 // a hang or runaway memory: the fuzzer and the limits see to the rest).
 
-#include "listcheck/workbook/filekind.h"
-#include "listcheck/workbook/ownedrow.h"
-#include "listcheck/workbook/readlimits.h"
-#include "listcheck/workbook/workbookreader.h"
+#include "workbook/filekind.h"
+#include "workbook/ownedrow.h"
+#include "workbook/readlimits.h"
+#include "workbook/workbookreader.h"
 #include "tests/workbook/workbookfixtures.h"
 
 #include <QDir>

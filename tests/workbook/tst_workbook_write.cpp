@@ -4,8 +4,8 @@
 // the fill of flagged rows and the "汇总" counts. A failed or cancelled
 // write leaves nothing beside the target.
 
-#include "listcheck/workbook/workbookreader.h"
-#include "listcheck/workbook/workbookwriter.h"
+#include "workbook/workbookreader.h"
+#include "workbook/workbookwriter.h"
 #include "tests/workbook/workbookfixtures.h"
 
 #include <QDir>

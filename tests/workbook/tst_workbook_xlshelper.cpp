@@ -4,8 +4,8 @@
 // process and no zombie left behind. The helper is fakexlsrows.cpp, put in
 // place through QUVEXA_XLS_ROWS.
 
-#include "listcheck/workbook/filekind.h"
-#include "listcheck/workbook/workbookreader.h"
+#include "workbook/filekind.h"
+#include "workbook/workbookreader.h"
 
 #include <QDir>
 #include <QFile>

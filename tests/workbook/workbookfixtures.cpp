@@ -1,6 +1,6 @@
 #include "tests/workbook/workbookfixtures.h"
 
-#include "listcheck/workbook/identityshape.h"
+#include "workbook/identityshape.h"
 
 #include <QDir>
 #include <QProcess>

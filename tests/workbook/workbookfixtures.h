@@ -3,8 +3,8 @@
 // into owned values, and the table of cell kinds every producer's workbook
 // is checked against.
 
-#include "listcheck/workbook/cell.h"
-#include "listcheck/workbook/workbookreader.h"
+#include "workbook/cell.h"
+#include "workbook/workbookreader.h"
 
 #include <QList>
 #include <QMap>

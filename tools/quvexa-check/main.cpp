@@ -1,7 +1,7 @@
 // quvexa-check: checks a whole list of identity numbers from the command
 // line; the window's list drop runs the same check.
 #include "identity/documenttypes.h"
-#include "listcheck/encoding.h"
+#include "listcheck/input/encoding.h"
 #include "listcheck/listcheck.h"
 #include "tools/quvexa-check/progressbar.h"
 

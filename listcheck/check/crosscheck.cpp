@@ -1,0 +1,160 @@
+#include "listcheck/check/crosscheck.h"
+
+#include "listcheck/check/cellvalues.h"
+#include "listcheck/input/csvfields.h"
+#include "listcheck/input/listlayout.h"
+
+#include <array>
+#include <cstdio>
+#include <vector>
+
+namespace listcheck {
+namespace {
+
+template <std::size_t N> bool among(std::string_view field, const std::array<std::string_view, N> &names)
+{
+    const std::string key = headerKey(field);
+    for (std::string_view name : names) {
+        if (key == name)
+            return true;
+    }
+    return false;
+}
+
+// The fields of one row, unquoted.
+std::vector<std::string> splitRow(const QByteArray &row, char delimiter)
+{
+    std::vector<std::string> fields(1);
+    if (delimiter == 0) {
+        fields.front() = row.toStdString();
+        return fields;
+    }
+    bool quoted = false;
+    for (qsizetype i = 0; i < row.size(); ++i) {
+        const char c = row.at(i);
+        if (quoted) {
+            if (c == '"' && i + 1 < row.size() && row.at(i + 1) == '"')
+                fields.back() += row.at(++i);
+            else if (c == '"')
+                quoted = false;
+            else
+                fields.back() += c;
+        } else if (c == '"' && fields.back().empty()) {
+            quoted = true;
+        } else if (c == delimiter) {
+            fields.emplace_back();
+        } else {
+            fields.back() += c;
+        }
+    }
+    return fields;
+}
+
+bool findColumn(const std::vector<std::string> &header, int numberColumn, const QString &option,
+                bool (*named)(std::string_view), const char *what, int *column, QString *error)
+{
+    *column = -1;
+    if (option.isEmpty()) {
+        for (std::size_t i = 0; i < header.size(); ++i) {
+            if (static_cast<int>(i) != numberColumn && named(header[i])) {
+                *column = static_cast<int>(i);
+                return true;
+            }
+        }
+        return true;
+    }
+    bool isNumber = false;
+    const int n = option.toInt(&isNumber);
+    if (isNumber) {
+        if (n < 1) {
+            *error = QStringLiteral("--%1-column %2: columns are counted from 1").arg(QLatin1String(what), option);
+            return false;
+        }
+        *column = n - 1;
+        return true;
+    }
+    const std::string wanted = headerKey(option.toStdString());
+    for (std::size_t i = 0; i < header.size(); ++i) {
+        if (headerKey(header[i]) == wanted) {
+            *column = static_cast<int>(i);
+            return true;
+        }
+    }
+    *error = QStringLiteral("--%1-column: no column named \"%2\" in the first row").arg(QLatin1String(what), option);
+    return false;
+}
+
+void appendDate(std::string &out, std::uint32_t date)
+{
+    const std::uint32_t parts[3] = {date / 10000 % 10000, date / 100 % 100, date % 100};
+    char text[16];
+    const int n = std::snprintf(text, sizeof text, "%04u-%02u-%02u", parts[0], parts[1], parts[2]);
+    out.append(text, static_cast<std::size_t>(n));
+}
+
+} // namespace
+
+bool isSexHeader(std::string_view field)
+{
+    static constexpr std::array<std::string_view, 5> kNames = {"性别", "sex", "gender", "性別", "xb"};
+    return among(field, kNames);
+}
+
+bool isBirthHeader(std::string_view field)
+{
+    static constexpr std::array<std::string_view, 12> kNames = {"出生日期",    "出生年月",     "出生年月日", "生日",
+                                                                "出生时间",    "出生日期时间", "birth",      "birthday",
+                                                                "dateofbirth", "birthdate",    "dob",        "csrq"};
+    return among(field, kNames);
+}
+
+bool findCrossColumns(const QByteArray &headerRow, char delimiter, int numberColumn, const QString &sexOption,
+                      const QString &birthOption, CrossColumns *columns, QString *error)
+{
+    const std::vector<std::string> header =
+        headerRow.isEmpty() ? std::vector<std::string>() : splitRow(headerRow, delimiter);
+    if (!findColumn(header, numberColumn, sexOption, &isSexHeader, "sex", &columns->sex, error))
+        return false;
+    if (!findColumn(header, numberColumn, birthOption, &isBirthHeader, "birth", &columns->birth, error))
+        return false;
+    if (delimiter == 0) // plain lines have one column: the numbers
+        *columns = CrossColumns();
+    return true;
+}
+
+CrossOutcome appendCrossCheck(std::string &out, std::string_view sex, std::string_view birth,
+                              const identity::DeepResult &number, bool english)
+{
+    CrossOutcome outcome;
+    if (!number.hasNumber)
+        return outcome; // nothing sure to hold them against
+    const std::size_t start = out.size();
+    if (!sex.empty()) {
+        const SexValue value = readSex(sex);
+        if (value.kind == ValueKind::Unreadable) {
+            ++outcome.unreadable;
+        } else if (value.kind == ValueKind::Read && value.male != number.male()) {
+            out.append(english ? "sex differs: number says " : "性别不符：号码为");
+            out.append(number.male() ? (english ? "male" : "男") : (english ? "female" : "女"));
+        }
+    }
+    if (!birth.empty() && number.birthDate != 0) {
+        const DateValue value = readDate(birth);
+        if (value.kind == ValueKind::Unreadable) {
+            ++outcome.unreadable;
+        } else if (value.kind == ValueKind::Read) {
+            const bool differs =
+                value.monthOnly() ? value.date / 100 != number.birthDate / 100 : value.date != number.birthDate;
+            if (differs) {
+                if (out.size() > start)
+                    out.append(english ? "; " : "；");
+                out.append(english ? "birth date differs: number says " : "出生日期不符：号码为");
+                appendDate(out, number.birthDate);
+            }
+        }
+    }
+    outcome.mismatch = out.size() > start;
+    return outcome;
+}
+
+} // namespace listcheck

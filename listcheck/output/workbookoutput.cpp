@@ -1,0 +1,308 @@
+#include "workbookoutput.h"
+
+#include "identity/deepcheck.h"
+#include "listcheck/check/chunkchecker.h"
+#include "listcheck/listcheck.h"
+
+#include <QFileInfo>
+
+#include <algorithm>
+#include <utility>
+
+namespace listcheck {
+
+namespace {
+
+constexpr std::string_view kBom = "\xEF\xBB\xBF";
+// Blocks handed over and not yet written: enough to keep the writer busy,
+// few enough that memory stays small.
+constexpr std::size_t kBlocksInFlight = 4;
+
+// The fields of one CSV record (without its line end), unquoted, into the
+// first *count strings of fields (kept from record to record, so their
+// buffers are reused).
+void splitRecord(std::string_view record, char delimiter, std::vector<std::string> &fields, std::size_t *count)
+{
+    *count = 0;
+    std::size_t i = 0;
+    for (;;) {
+        if (*count == fields.size())
+            fields.emplace_back();
+        std::string &field = fields[(*count)++];
+        field.clear();
+        if (i < record.size() && record[i] == '"') {
+            ++i;
+            while (i < record.size()) {
+                if (record[i] == '"') {
+                    if (i + 1 < record.size() && record[i + 1] == '"') {
+                        field += '"';
+                        i += 2;
+                        continue;
+                    }
+                    ++i;
+                    break;
+                }
+                field += record[i++];
+            }
+        }
+        const std::size_t end = std::min(record.find(delimiter, i), record.size());
+        field.append(record.substr(i, end - i));
+        if (end == record.size())
+            return;
+        i = end + 1;
+    }
+}
+
+} // namespace
+
+WorkbookOutput::WorkbookOutput(QString target, QString sheetName, const Summary *summary, TypedRows *typedRows,
+                               bool english)
+    : m_target(std::move(target)), m_sheetName(std::move(sheetName)), m_summary(summary), m_typedRows(typedRows),
+      m_english(english)
+{
+    for (identity::Verdict v : {identity::Verdict::Valid, identity::Verdict::ValidUpgraded})
+        m_validWords.push_back(identity::verdictWord(v, english));
+}
+
+WorkbookOutput::~WorkbookOutput()
+{
+    stopWriter();
+    m_writer.discard();
+}
+
+bool WorkbookOutput::fail(const QString &message)
+{
+    m_failure = {m_target, 0, message};
+    stopWriter();
+    m_writer.discard();
+    return false;
+}
+
+bool WorkbookOutput::open(const ListLayout &layout)
+{
+    m_layout = layout;
+    m_delimiter = layout.delimiter ? layout.delimiter : ',';
+    const QByteArray sheet = m_sheetName.toUtf8();
+    if (!m_writer.open(m_target, std::string_view(sheet.constData(), static_cast<std::size_t>(sheet.size())),
+                       std::max(layout.columns, 1)))
+        return fail(m_writer.errorString());
+    m_headerDue = layout.header;
+    if (!layout.header) {
+        // A list without a header row still gets the names of the
+        // appended columns, above blank input columns.
+        m_appended.clear();
+        for (const char *name : appendedColumnNames(m_english))
+            m_appended.emplace_back(name);
+        if (!m_writer.writeRow({}, m_appended, false))
+            return fail(m_writer.errorString());
+    }
+    m_thread = std::thread([this] { writeBlocks(); });
+    return true;
+}
+
+bool WorkbookOutput::write(const char *data, std::size_t size)
+{
+    m_text.append(data, size);
+    if (!m_started && m_text.size() >= kBom.size()) {
+        if (std::string_view(m_text).starts_with(kBom))
+            m_text.erase(0, kBom.size());
+        m_started = true;
+    }
+    return !m_started || handOver(false);
+}
+
+bool WorkbookOutput::skip(std::size_t count)
+{
+    // The records written so far go first with their own typed rows.
+    if (m_started && !handOver(false))
+        return false;
+    if (m_typedRows) {
+        for (std::size_t i = 0; i < count && !m_typedRows->empty(); ++i)
+            m_typedRows->pop_front();
+    }
+    return true;
+}
+
+bool WorkbookOutput::handOver(bool atEnd)
+{
+    // Where the last complete record ends, and how many there are.
+    std::size_t end = 0;
+    std::size_t records = 0;
+    bool quoted = false;
+    for (std::size_t i = 0; i < m_text.size(); ++i) {
+        const char c = m_text[i];
+        if (c == '"') {
+            quoted = !quoted;
+        } else if (c == '\n' && !quoted) {
+            end = i + 1;
+            ++records;
+        }
+    }
+    if (atEnd && end < m_text.size()) {
+        end = m_text.size();
+        ++records;
+    }
+    if (end == 0 && !atEnd)
+        return true;
+
+    Block block;
+    block.text.assign(m_text, 0, end);
+    m_text.erase(0, end);
+    if (m_typedRows) {
+        const std::size_t n = std::min(records, m_typedRows->size());
+        block.typed.reserve(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            block.typed.push_back(std::move(m_typedRows->front()));
+            m_typedRows->pop_front();
+        }
+    }
+
+    std::unique_lock lock(m_mutex);
+    m_changed.wait(lock, [this] { return m_blocks.size() < kBlocksInFlight || m_writerFailed; });
+    if (m_writerFailed) {
+        const QString error = m_writerError;
+        lock.unlock();
+        return fail(error);
+    }
+    m_blocks.push_back(std::move(block));
+    m_changed.notify_all();
+    return true;
+}
+
+void WorkbookOutput::writeBlocks()
+{
+    for (;;) {
+        Block block;
+        {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock, [this] { return !m_blocks.empty() || m_last; });
+            if (m_blocks.empty())
+                return;
+            block = std::move(m_blocks.front());
+            m_blocks.pop_front();
+            m_changed.notify_all();
+        }
+        std::size_t start = 0;
+        std::size_t typed = 0;
+        bool quoted = false;
+        bool ok = true;
+        const std::string &text = block.text;
+        for (std::size_t i = 0; ok && i <= text.size(); ++i) {
+            if (i < text.size() && text[i] == '"') {
+                quoted = !quoted;
+                continue;
+            }
+            if (i < text.size() && (text[i] != '\n' || quoted))
+                continue;
+            if (i == text.size() && start == text.size())
+                break;
+            std::string_view record(text.data() + start, i - start);
+            if (record.ends_with('\r'))
+                record.remove_suffix(1);
+            ok = writeRecord(record, typed < block.typed.size() ? &block.typed[typed] : nullptr);
+            ++typed;
+            start = i + 1;
+        }
+        if (!ok) {
+            std::lock_guard lock(m_mutex);
+            m_writerFailed = true;
+            m_writerError = m_writer.errorString();
+            m_blocks.clear();
+            m_changed.notify_all();
+            return;
+        }
+    }
+}
+
+bool WorkbookOutput::writeRecord(std::string_view record, const workbook::OwnedRow *typed)
+{
+    std::size_t fields = 0;
+    splitRecord(record, m_delimiter, m_fields, &fields);
+    const std::size_t appendedCount = appendedColumnNames(m_english).size();
+    const std::size_t inputCount = fields > appendedCount ? fields - appendedCount : 0;
+
+    m_appended.clear();
+    for (std::size_t i = inputCount; i < fields; ++i)
+        m_appended.emplace_back(m_fields[i]);
+
+    std::span<const workbook::Cell> cells;
+    if (typed) {
+        cells = typed->row().cells;
+    } else {
+        m_cells.clear();
+        for (std::size_t i = 0; i < inputCount; ++i) {
+            workbook::Cell &cell = m_cells.emplace_back();
+            cell.kind = m_fields[i].empty() ? workbook::CellKind::Empty : workbook::CellKind::Text;
+            cell.text = m_fields[i];
+        }
+        cells = m_cells;
+    }
+
+    bool flagged = false;
+    if (m_headerDue) {
+        m_headerDue = false;
+    } else if (m_appended.size() > static_cast<std::size_t>(kVerdictColumn)) {
+        const std::string_view verdict = m_appended[kVerdictColumn];
+        flagged = std::find(m_validWords.begin(), m_validWords.end(), verdict) == m_validWords.end();
+    }
+    return m_writer.writeRow(cells, m_appended, flagged);
+}
+
+bool WorkbookOutput::stopWriter()
+{
+    if (!m_thread.joinable())
+        return true;
+    {
+        std::lock_guard lock(m_mutex);
+        m_last = true;
+        m_changed.notify_all();
+    }
+    m_thread.join();
+    return !m_writerFailed;
+}
+
+bool WorkbookOutput::commit()
+{
+    if (!handOver(true))
+        return false;
+    if (!stopWriter())
+        return fail(m_writerError);
+    std::vector<QByteArray> labels;
+    std::vector<workbook::SummaryCount> counts;
+    const auto add = [&](const QString &label, qint64 count) {
+        labels.push_back(label.toUtf8());
+        counts.push_back({});
+        counts.back().count = count;
+    };
+    if (m_summary) {
+        add(m_english ? QStringLiteral("rows") : QStringLiteral("行数"), m_summary->rows);
+        for (const auto &[word, count] : m_summary->counts)
+            add(word, count);
+        for (const auto &[type, count] : m_summary->types)
+            add(type, count);
+        add(m_english ? QStringLiteral("duplicate-rows") : QStringLiteral("重复行"), m_summary->duplicateRows);
+        add(m_english ? QStringLiteral("persons-listed-twice-or-more") : QStringLiteral("重复出现的人"),
+            m_summary->repeatedPersons);
+        add(m_english ? QStringLiteral("cross-check-mismatches") : QStringLiteral("性别或出生日期不符"),
+            m_summary->crossMismatches);
+        add(m_english ? QStringLiteral("unreadable-values") : QStringLiteral("无法识别的性别或日期"),
+            m_summary->unreadableValues);
+    }
+    for (std::size_t i = 0; i < counts.size(); ++i)
+        counts[i].label = std::string_view(labels[i].constData(), static_cast<std::size_t>(labels[i].size()));
+    if (!m_writer.writeSummary(counts) || !m_writer.commit())
+        return fail(m_writer.errorString());
+    return true;
+}
+
+void WorkbookOutput::cancel()
+{
+    {
+        std::lock_guard lock(m_mutex);
+        m_blocks.clear();
+    }
+    stopWriter();
+    m_writer.discard();
+}
+
+} // namespace listcheck

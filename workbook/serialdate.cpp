@@ -1,0 +1,139 @@
+#include "workbook/serialdate.h"
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+
+namespace workbook {
+
+namespace {
+
+// Days from 1970-01-01 to a Gregorian date, and back (proleptic calendar,
+// eras of 400 years).
+std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d)
+{
+    y -= m <= 2;
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const auto yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
+}
+
+void civilFromDays(std::int64_t z, int *year, unsigned *month, unsigned *day)
+{
+    z += 719468;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const auto doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    *day = doy - (153 * mp + 2) / 5 + 1;
+    *month = mp < 10 ? mp + 3 : mp - 9;
+    *year = static_cast<int>(static_cast<std::int64_t>(yoe) + era * 400 + (*month <= 2));
+}
+
+// Serial day 61 is 1900-03-01; from there on, serial = days since 1899-12-30.
+const std::int64_t kEpoch1899_12_30 = daysFromCivil(1899, 12, 30);
+
+bool isLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
+
+bool calendarDay(int y, unsigned m, unsigned d)
+{
+    static const unsigned kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
+    return y >= 1 && y <= 9999 && m >= 1 && m <= 12 && d >= 1 && d <= (m == 2 && isLeap(y) ? 29u : kDays[m - 1]);
+}
+
+bool digits(std::string_view s, std::size_t at, std::size_t n, unsigned *value)
+{
+    if (at + n > s.size())
+        return false;
+    unsigned v = 0;
+    for (std::size_t i = at; i < at + n; ++i) {
+        if (s[i] < '0' || s[i] > '9')
+            return false;
+        v = v * 10 + static_cast<unsigned>(s[i] - '0');
+    }
+    *value = v;
+    return true;
+}
+
+bool timeOfDay(std::string_view s, std::size_t at, double *fraction, std::size_t *end)
+{
+    unsigned h = 0, mi = 0, se = 0;
+    if (!digits(s, at, 2, &h) || at + 2 >= s.size() || s[at + 2] != ':' || !digits(s, at + 3, 2, &mi)
+        || at + 5 >= s.size() || s[at + 5] != ':' || !digits(s, at + 6, 2, &se) || h > 23 || mi > 59 || se > 59)
+        return false;
+    std::size_t p = at + 8;
+    double sub = 0;
+    if (p < s.size() && s[p] == '.') {
+        double scale = 0.1;
+        for (++p; p < s.size() && s[p] >= '0' && s[p] <= '9'; ++p, scale /= 10)
+            sub += (s[p] - '0') * scale;
+    }
+    *fraction = (h * 3600.0 + mi * 60.0 + se + sub) / 86400.0;
+    *end = p;
+    return true;
+}
+
+} // namespace
+
+std::size_t serialDateText(double serial, char *out)
+{
+    if (!(serial >= 0) || serial > kMaxSerial1900)
+        return 0;
+    double whole = std::floor(serial);
+    auto seconds = static_cast<std::int64_t>(std::llround((serial - whole) * 86400.0));
+    if (seconds == 86400) {
+        whole += 1;
+        seconds = 0;
+    }
+    const auto day = static_cast<std::int64_t>(whole);
+    const int hh = static_cast<int>(seconds / 3600), mm = static_cast<int>(seconds / 60 % 60),
+              ss = static_cast<int>(seconds % 60);
+    if (day == 0)
+        return static_cast<std::size_t>(std::snprintf(out, 20, "%02d:%02d:%02d", hh, mm, ss));
+    int y = 1900;
+    unsigned m = 2, d = 29;
+    if (day < 60)
+        civilFromDays(kEpoch1899_12_30 + day + 1, &y, &m, &d);
+    else if (day > 60)
+        civilFromDays(kEpoch1899_12_30 + day, &y, &m, &d);
+    if (y > 9999)
+        return 0;
+    if (seconds == 0)
+        return static_cast<std::size_t>(std::snprintf(out, 20, "%04d-%02u-%02u", y, m, d));
+    return static_cast<std::size_t>(std::snprintf(out, 20, "%04d-%02u-%02u %02d:%02d:%02d", y, m, d, hh, mm, ss));
+}
+
+bool serialFromText(std::string_view text, double *serial)
+{
+    std::size_t end = 0;
+    double fraction = 0;
+    if (text.size() >= 8 && text[2] == ':') {
+        if (!timeOfDay(text, 0, &fraction, &end) || end != text.size())
+            return false;
+        *serial = fraction;
+        return true;
+    }
+    unsigned y = 0, m = 0, d = 0;
+    if (!digits(text, 0, 4, &y) || text.size() < 10 || text[4] != '-' || !digits(text, 5, 2, &m) || text[7] != '-'
+        || !digits(text, 8, 2, &d) || !calendarDay(static_cast<int>(y), m, d) || y < 1900)
+        return false;
+    end = 10;
+    if (text.size() > 10) {
+        if ((text[10] != ' ' && text[10] != 'T') || !timeOfDay(text, 11, &fraction, &end))
+            return false;
+        if (end < text.size() && text[end] == 'Z')
+            ++end;
+        if (end != text.size())
+            return false;
+    }
+    std::int64_t days = daysFromCivil(y, m, d) - kEpoch1899_12_30;
+    if (days < 61)
+        days -= 1; // before the day that never was
+    *serial = static_cast<double>(days) + fraction;
+    return true;
+}
+
+} // namespace workbook

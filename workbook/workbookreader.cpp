@@ -1,0 +1,277 @@
+#include "workbook/workbookreader.h"
+
+#include "workbook/filekind.h"
+#include "workbook/identityshape.h"
+#include "workbook/numberformats.h"
+#include "workbook/packagelayout.h"
+#include "workbook/sharedstrings.h"
+#include "workbook/xlssheetreader.h"
+#include "workbook/xlsxsheetreader.h"
+#include "workbook/ziparchive.h"
+
+#include <QFile>
+
+#include <map>
+
+namespace workbook {
+
+namespace {
+
+// How much of each sheet the automatic choice looks at.
+constexpr int kProbeRows = 100;
+
+// Looks at the first rows (after the first, which may be a header) of a
+// sheet: true when some column holds identity-number-like values in at
+// least half of its filled cells.
+template <typename NextRow> bool probeNumbers(NextRow next)
+{
+    std::map<std::size_t, std::pair<int, int>> columns; // column: like, filled
+    int rows = 0;
+    while (const Row *row = next()) {
+        if (rows++ == 0)
+            continue;
+        for (std::size_t c = 0; c < row->cells.size(); ++c) {
+            const Cell &cell = row->cells[c];
+            if (cell.kind == CellKind::Empty)
+                continue;
+            auto &counts = columns[c];
+            counts.first += identityLike(cell) ? 1 : 0;
+            ++counts.second;
+        }
+        if (rows > kProbeRows)
+            break;
+    }
+    for (const auto &[column, counts] : columns) {
+        if (counts.first > 0 && counts.first * 2 >= counts.second)
+            return true;
+    }
+    return false;
+}
+
+std::string sheetList(const std::vector<SheetInfo> &sheets)
+{
+    std::string list;
+    for (const SheetInfo &s : sheets) {
+        if (!list.empty())
+            list += ", ";
+        list += "\"" + s.name + "\"";
+    }
+    return list;
+}
+
+} // namespace
+
+struct WorkbookReader::Private {
+    ReadLimits limits;
+    FileKind kind = FileKind::Text;
+    std::vector<SheetInfo> sheets;
+    int sheetIndex = -1;
+    bool hasNumbers = false;
+    bool failed = false;
+    std::string error;
+
+    // .xlsx
+    ZipArchive archive;
+    UnpackBudget budget;
+    PackageLayout parts;
+    SharedStrings sharedStrings;
+    CellFormats formats;
+    std::unique_ptr<XlsxSheetReader> sheet;
+
+    // .xls
+    std::unique_ptr<XlsWorkbook> xls;
+
+    bool openXlsx(const std::string &path);
+    bool openXls(const std::string &path);
+    std::unique_ptr<XlsxSheetReader> xlsxSheet(int index, std::string *why);
+    bool choose(const SheetChoice &choice);
+};
+
+bool WorkbookReader::Private::openXlsx(const std::string &path)
+{
+    budget.limits = limits;
+    if (!archive.open(path, &error))
+        return false;
+    if (!readPackageLayout(archive, budget, &parts, &error))
+        return false;
+    if (!parts.sharedStringsPart.empty() && archive.contains(parts.sharedStringsPart)
+        && !sharedStrings.read(archive, budget, parts.sharedStringsPart, &error))
+        return false;
+    if (!parts.stylesPart.empty() && archive.contains(parts.stylesPart)
+        && !formats.read(archive, budget, parts.stylesPart, &error))
+        return false;
+    for (const SheetPart &s : parts.sheets)
+        sheets.push_back(SheetInfo{s.name, s.hidden, !s.part.empty()});
+    return true;
+}
+
+std::unique_ptr<XlsxSheetReader> WorkbookReader::Private::xlsxSheet(int index, std::string *why)
+{
+    const SheetPart &s = parts.sheets[static_cast<std::size_t>(index)];
+    auto reader = std::make_unique<XlsxSheetReader>(archive, budget, &sharedStrings, &formats, parts.date1904, s.name);
+    if (!reader->open(s.part, why)) {
+        *why = "sheet \"" + s.name + "\": " + *why;
+        return nullptr;
+    }
+    return reader;
+}
+
+bool WorkbookReader::Private::openXls(const std::string &path)
+{
+    xls = std::make_unique<XlsWorkbook>();
+    if (!xls->open(path, limits, &error))
+        return false;
+    for (const std::string &name : xls->sheetNames())
+        sheets.push_back(SheetInfo{name, false, true});
+    return true;
+}
+
+bool WorkbookReader::Private::choose(const SheetChoice &choice)
+{
+    if (sheets.empty()) {
+        error = "a workbook without sheets";
+        return false;
+    }
+    if (choice.number > 0) {
+        if (choice.number > static_cast<int>(sheets.size())) {
+            error = "no sheet number " + std::to_string(choice.number) + " (the workbook has "
+                + std::to_string(sheets.size()) + ")";
+            return false;
+        }
+        sheetIndex = choice.number - 1;
+    } else if (!choice.name.isEmpty()) {
+        const std::string name = choice.name.toStdString();
+        for (std::size_t i = 0; i < sheets.size() && sheetIndex < 0; ++i) {
+            if (sheets[i].name == name)
+                sheetIndex = static_cast<int>(i);
+        }
+        for (std::size_t i = 0; i < sheets.size() && sheetIndex < 0; ++i) {
+            if (QString::fromStdString(sheets[i].name).compare(choice.name, Qt::CaseInsensitive) == 0)
+                sheetIndex = static_cast<int>(i);
+        }
+        if (sheetIndex < 0) {
+            error = "no sheet named \"" + name + "\" (the sheets are " + sheetList(sheets) + ")";
+            return false;
+        }
+    } else {
+        int firstVisible = -1;
+        for (std::size_t i = 0; i < sheets.size() && sheetIndex < 0; ++i) {
+            if (sheets[i].hidden || !sheets[i].worksheet)
+                continue;
+            if (firstVisible < 0)
+                firstVisible = static_cast<int>(i);
+            const int index = static_cast<int>(i);
+            if (xls) {
+                if (!xls->selectSheet(static_cast<std::uint32_t>(i), &error))
+                    return false;
+                if (probeNumbers([this] { return xls->next(); }))
+                    sheetIndex = index;
+            } else {
+                std::unique_ptr<XlsxSheetReader> probe = xlsxSheet(index, &error);
+                if (!probe)
+                    return false;
+                const bool found = probeNumbers([&probe] { return probe->next(); });
+                if (probe->failed()) {
+                    error = probe->error();
+                    return false;
+                }
+                if (found)
+                    sheetIndex = index;
+            }
+        }
+        hasNumbers = sheetIndex >= 0;
+        if (sheetIndex < 0)
+            sheetIndex = firstVisible;
+        if (sheetIndex < 0) {
+            error = "a workbook without a visible worksheet";
+            return false;
+        }
+    }
+    const SheetInfo &chosen = sheets[static_cast<std::size_t>(sheetIndex)];
+    if (!chosen.worksheet) {
+        error = "sheet \"" + chosen.name + "\" is a chart sheet, not a worksheet";
+        return false;
+    }
+    if (xls)
+        return xls->selectSheet(static_cast<std::uint32_t>(sheetIndex), &error);
+    sheet = xlsxSheet(sheetIndex, &error);
+    return sheet != nullptr;
+}
+
+WorkbookReader::WorkbookReader(const ReadLimits &limits) : d(std::make_unique<Private>()) { d->limits = limits; }
+
+WorkbookReader::~WorkbookReader() = default;
+
+bool WorkbookReader::open(const QString &path, const SheetChoice &choice)
+{
+    const ReadLimits limits = d->limits;
+    d = std::make_unique<Private>();
+    d->limits = limits;
+    FileIdentity identity;
+    QString ioError;
+    if (!identifyFile(path, &identity, &ioError)) {
+        d->error = ioError.toStdString();
+        d->failed = true;
+        return false;
+    }
+    d->kind = identity.kind;
+    const std::string native = QFile::encodeName(path).toStdString();
+    bool ok = false;
+    if (identity.kind == FileKind::Xlsx) {
+        ok = d->openXlsx(native) && d->choose(choice);
+    } else if (identity.kind == FileKind::Xls) {
+        ok = d->openXls(native) && d->choose(choice);
+    } else {
+        d->error = identity.kind == FileKind::Text ? std::string("text, not a workbook") : identity.what;
+    }
+    d->failed = !ok;
+    return ok;
+}
+
+const Row *WorkbookReader::next()
+{
+    if (d->failed)
+        return nullptr;
+    if (d->xls) {
+        const Row *row = d->xls->next();
+        if (!row && d->xls->failed()) {
+            d->failed = true;
+            d->error = d->xls->error();
+        }
+        return row;
+    }
+    if (!d->sheet)
+        return nullptr;
+    const Row *row = d->sheet->next();
+    if (!row && d->sheet->failed()) {
+        d->failed = true;
+        d->error = d->sheet->error();
+    }
+    return row;
+}
+
+bool WorkbookReader::failed() const { return d->failed; }
+
+QString WorkbookReader::errorString() const { return QString::fromStdString(d->error); }
+
+const std::vector<SheetInfo> &WorkbookReader::sheets() const { return d->sheets; }
+
+int WorkbookReader::sheetIndex() const { return d->sheetIndex; }
+
+bool WorkbookReader::sheetHasNumbers() const { return d->hasNumbers; }
+
+std::uint64_t WorkbookReader::progressDone() const
+{
+    if (d->xls)
+        return d->xls->rowsDone();
+    return d->sheet ? d->sheet->bytesDone() : 0;
+}
+
+std::uint64_t WorkbookReader::progressTotal() const
+{
+    if (d->xls)
+        return d->xls->rowsTotal();
+    return d->sheet ? d->sheet->bytesTotal() : 0;
+}
+
+} // namespace workbook

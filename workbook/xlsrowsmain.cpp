@@ -1,0 +1,195 @@
+// quvexa-xls-rows FILE.xls: reads an .xls with freexl for XlsWorkbook,
+// which starts it with a socket as standard input and output and reads its
+// replies in the frames of xlsframes.h. freexl runs here, not in the program
+// reading the list, because Debian's freexl 1.0.6 reads past a stack buffer
+// on some damaged files: a fault ends this process, and the reader reports
+// the file as damaged. The process limits its own CPU time and address
+// space, so a runaway freexl cannot take the machine either.
+//
+// quvexa-xls-rows --identify FILE: what freexl finds in an OLE file, for
+// identifyFile().
+//
+// Exit status: 0 when the commands end, 1 when the file cannot be read
+// (after an Error frame), 2 on a wrong call or command.
+
+#include "workbook/freexlbook.h"
+#include "workbook/xlsframes.h"
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <string>
+#include <string_view>
+
+using namespace workbook;
+using xlsframes::FrameType;
+
+namespace {
+
+// A dense sheet of 65,536 x 256 cells takes freexl seconds and some hundred
+// MiB; these are far above that and far below a machine's.
+constexpr rlim_t kCpuSeconds = 60;
+constexpr rlim_t kAddressSpace = rlim_t(2) << 30;
+// Rows sent before the reader asks again; the automatic sheet choice reads
+// 101 rows of each sheet, so one batch covers it.
+constexpr std::uint32_t kBatchRows = 256;
+constexpr std::size_t kBatchBytes = std::size_t(1) << 20;
+
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(thread_sanitizer) || __has_feature(memory_sanitizer)
+constexpr bool kSanitized = true;
+#else
+constexpr bool kSanitized = false;
+#endif
+#else
+constexpr bool kSanitized = false;
+#endif
+
+void limitResources()
+{
+    // SIGXCPU at the soft limit, SIGKILL a second later.
+    const rlimit cpu{kCpuSeconds, kCpuSeconds + 1};
+    setrlimit(RLIMIT_CPU, &cpu);
+    // A crash leaves no core file behind, and nothing here writes files.
+    const rlimit none{0, 0};
+    setrlimit(RLIMIT_CORE, &none);
+    setrlimit(RLIMIT_FSIZE, &none);
+    // The sanitizers reserve terabytes of address space for their shadow.
+    if (!kSanitized) {
+        const rlimit space{kAddressSpace, kAddressSpace};
+        setrlimit(RLIMIT_AS, &space);
+    }
+}
+
+bool writeAll(std::string *out)
+{
+    const char *data = out->data();
+    std::size_t size = out->size();
+    while (size > 0) {
+        const ssize_t n = ::write(STDOUT_FILENO, data, size);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        data += n;
+        size -= static_cast<std::size_t>(n);
+    }
+    out->clear();
+    return true;
+}
+
+// A command, or false at the end of the input.
+bool readCommand(std::uint8_t *type, std::uint32_t *length, std::string *payload)
+{
+    char header[xlsframes::kHeaderBytes];
+    std::size_t have = 0;
+    while (have < sizeof header) {
+        const ssize_t n = ::read(STDIN_FILENO, header + have, sizeof header - have);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        have += static_cast<std::size_t>(n);
+    }
+    xlsframes::decodeHeader(header, type, length);
+    if (*length > 4)
+        return false;
+    payload->assign(*length, '\0');
+    have = 0;
+    while (have < *length) {
+        const ssize_t n = ::read(STDIN_FILENO, payload->data() + have, *length - have);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        have += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    const bool identify = argc == 3 && std::string_view(argv[1]) == "--identify";
+    if (argc != 2 && !identify) {
+        std::fprintf(stderr,
+                     "usage: quvexa-xls-rows [--identify] FILE.xls\n"
+                     "Reads the sheets of an .xls for Quvexa, in frames on standard output.\n");
+        return 2;
+    }
+    limitResources();
+
+    std::string out;
+    if (identify) {
+        const char verdict = static_cast<char>(identifyOle(argv[2]));
+        xlsframes::appendFrame(&out, FrameType::Identity, std::string_view(&verdict, 1));
+        return writeAll(&out) ? 0 : 1;
+    }
+    std::string error;
+    FreexlBook book;
+    if (!book.open(argv[1], &error)) {
+        xlsframes::appendFrame(&out, FrameType::Error, error);
+        writeAll(&out);
+        return 1;
+    }
+    for (const std::string &name : book.sheetNames())
+        xlsframes::appendFrame(&out, FrameType::SheetName, name.substr(0, xlsframes::kMaxShortFrame));
+    std::string count;
+    xlsframes::appendU32(&count, static_cast<std::uint32_t>(book.sheetNames().size()));
+    xlsframes::appendFrame(&out, FrameType::Opened, count);
+    if (!writeAll(&out))
+        return 0;
+
+    bool selected = false;
+    std::uint8_t type = 0;
+    std::uint32_t length = 0;
+    std::string payload;
+    while (readCommand(&type, &length, &payload)) {
+        if (type == static_cast<std::uint8_t>(FrameType::SelectSheet)) {
+            xlsframes::PayloadReader in(payload);
+            std::uint32_t index = 0;
+            if (!in.u32(&index) || index >= book.sheetNames().size())
+                return 2;
+            selected = book.selectSheet(index, &error);
+            if (selected) {
+                std::string size;
+                xlsframes::appendU32(&size, book.rows());
+                xlsframes::appendU16(&size, book.columns());
+                xlsframes::appendFrame(&out, FrameType::SheetSize, size);
+            } else {
+                xlsframes::appendFrame(&out, FrameType::Error, error);
+            }
+        } else if (type == static_cast<std::uint8_t>(FrameType::MoreRows) && selected) {
+            std::uint32_t rows = 0;
+            bool end = false;
+            bool failed = false;
+            while (rows < kBatchRows && out.size() < kBatchBytes) {
+                const Row *row = book.next();
+                if (!row) {
+                    end = true;
+                    break;
+                }
+                if (!xlsframes::appendRow(&out, *row)) {
+                    out.clear();
+                    xlsframes::appendFrame(&out, FrameType::Error,
+                                           "row " + std::to_string(row->number) + ": holds more than 4 GiB of text");
+                    failed = true;
+                    break;
+                }
+                ++rows;
+            }
+            if (!failed)
+                xlsframes::appendFrame(&out, end ? FrameType::SheetEnd : FrameType::BatchEnd, {});
+        } else {
+            return 2;
+        }
+        if (!writeAll(&out))
+            return 0;
+    }
+    return 0;
+}
