@@ -1,4 +1,4 @@
-#include "documenttypes.h"
+#include "identity/documenttypes.h"
 
 #include <array>
 
