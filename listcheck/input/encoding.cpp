@@ -46,7 +46,12 @@ int gb18030Sequence(const unsigned char *p, const unsigned char *end)
     return 4;
 }
 
-bool validUtf8Prefix(QByteArrayView text, bool whole)
+namespace {
+
+// Whether text is valid in an encoding whose sequence(p, end) gives the length
+// of the character a byte >= 0x80 starts: more than 0 when it is valid, 0 when
+// it is not, -1 when end cuts it off first.
+template <typename Sequence> bool validPrefix(QByteArrayView text, bool whole, Sequence sequence)
 {
     const unsigned char *p = bytes(text);
     const unsigned char *const end = p + text.size();
@@ -55,36 +60,33 @@ bool validUtf8Prefix(QByteArrayView text, bool whole)
             ++p;
             continue;
         }
-        const int len = text::utf8Length(*p);
-        if (len == 0)
-            return false;
-        if (end - p < len)
+        const int len = sequence(p, end);
+        if (len < 0)
             return !whole; // cut off by the end of the sample
-        if (utf8Sequence(p, end) == 0)
+        if (len == 0)
             return false;
         p += len;
     }
     return true;
 }
 
-bool validGb18030Prefix(QByteArrayView text, bool whole)
+// The UTF-8 sequence at p as gb18030Sequence gives its own: a lead byte
+// whose sequence end cuts off is -1, whatever the bytes before end are.
+int utf8SequenceOrCut(const unsigned char *p, const unsigned char *end)
 {
-    const unsigned char *p = bytes(text);
-    const unsigned char *const end = p + text.size();
-    while (p < end) {
-        if (*p < 0x80) {
-            ++p;
-            continue;
-        }
-        const int len = gb18030Sequence(p, end);
-        if (len < 0)
-            return !whole;
-        if (len == 0)
-            return false;
-        p += len;
-    }
-    return true;
+    const int len = text::utf8Length(*p);
+    if (len == 0)
+        return 0;
+    if (end - p < len)
+        return -1;
+    return utf8Sequence(p, end);
 }
+
+} // namespace
+
+bool validUtf8Prefix(QByteArrayView text, bool whole) { return validPrefix(text, whole, utf8SequenceOrCut); }
+
+bool validGb18030Prefix(QByteArrayView text, bool whole) { return validPrefix(text, whole, gb18030Sequence); }
 
 namespace {
 
