@@ -210,12 +210,10 @@ template <SumPath P> DeepResult deepCheckAlong(std::string_view utf8, std::uint3
             if (c < 0x80) {
                 out = static_cast<char>(c);
                 ++i;
-            } else if (c == 0xEF && i + 2 < n && p[i + 1] == 0xBC && p[i + 2] >= 0x90 && p[i + 2] <= 0x99) {
-                out = static_cast<char>('0' + (p[i + 2] - 0x90));
-                r.notes |= NoteNormalised;
-                i += 3;
-            } else if (c == 0xEF && i + 2 < n && p[i + 1] == 0xBC && p[i + 2] == 0xB8) {
-                out = 'X';
+            } else if (const char folded = core::fullWidthAscii(p + i, n - i); isDigit(folded) || folded == 'X') {
+                // Only what a number is written with: any other full-width
+                // form stays a character the number cannot hold.
+                out = folded;
                 r.notes |= NoteNormalised;
                 i += 3;
             } else {

@@ -48,12 +48,8 @@ Text normalise(std::string_view utf8)
         if (c < 0x80) {
             out = static_cast<char>(c);
             ++i;
-        } else if (c == 0xEF && i + 2 < n && p[i + 1] == 0xBC && p[i + 2] >= 0x81 && p[i + 2] <= 0xBF) {
-            out = static_cast<char>(p[i + 2] - 0x60); // U+FF01-U+FF3F
-            t.notes |= NoteNormalised;
-            i += 3;
-        } else if (c == 0xEF && i + 2 < n && p[i + 1] == 0xBD && p[i + 2] >= 0x80 && p[i + 2] <= 0x9E) {
-            out = static_cast<char>(p[i + 2] - 0x20); // U+FF40-U+FF5E
+        } else if (const char folded = core::fullWidthAscii(p + i, n - i); folded != 0) {
+            out = folded;
             t.notes |= NoteNormalised;
             i += 3;
         } else {

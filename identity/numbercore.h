@@ -205,6 +205,20 @@ constexpr std::uint32_t countyKey(const char *number)
     return 0;
 }
 
+// The ASCII character a full-width form (U+FF01-U+FF5E: "１", "Ｘ", "ｘ")
+// at the start of p (which holds n bytes) stands for, or 0 when none starts
+// there. Clerks' input methods type numbers in these forms.
+[[gnu::always_inline]] inline char fullWidthAscii(const unsigned char *p, std::size_t n)
+{
+    if (n < 3 || p[0] != 0xEF)
+        return 0;
+    if (p[1] == 0xBC && p[2] >= 0x81 && p[2] <= 0xBF)
+        return static_cast<char>(p[2] - 0x60); // U+FF01-U+FF3F
+    if (p[1] == 0xBD && p[2] >= 0x80 && p[2] <= 0x9E)
+        return static_cast<char>(p[2] - 0x20); // U+FF40-U+FF5E
+    return 0;
+}
+
 // Where the character that starts at p[i] ends: a lead byte and its
 // continuation bytes count as one character, a stray continuation byte (or
 // a lead byte cut short) as one.

@@ -1,5 +1,7 @@
 #include "workbook/serialdate.h"
 
+#include "identity/numbercore.h"
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -35,14 +37,6 @@ void civilFromDays(std::int64_t z, int *year, unsigned *month, unsigned *day)
 
 // Serial day 61 is 1900-03-01; from there on, serial = days since 1899-12-30.
 const std::int64_t kEpoch1899_12_30 = daysFromCivil(1899, 12, 30);
-
-bool isLeap(int y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
-
-bool calendarDay(int y, unsigned m, unsigned d)
-{
-    static const unsigned kDays[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    return y >= 1 && y <= 9999 && m >= 1 && m <= 12 && d >= 1 && d <= (m == 2 && isLeap(y) ? 29u : kDays[m - 1]);
-}
 
 bool digits(std::string_view s, std::size_t at, std::size_t n, unsigned *value)
 {
@@ -118,7 +112,8 @@ bool serialFromText(std::string_view text, double *serial)
     }
     unsigned y = 0, m = 0, d = 0;
     if (!digits(text, 0, 4, &y) || text.size() < 10 || text[4] != '-' || !digits(text, 5, 2, &m) || text[7] != '-'
-        || !digits(text, 8, 2, &d) || !calendarDay(static_cast<int>(y), m, d) || y < 1900)
+        || !digits(text, 8, 2, &d)
+        || !identity::core::isCalendarDay(static_cast<int>(y), static_cast<int>(m), static_cast<int>(d)) || y < 1900)
         return false;
     end = 10;
     if (text.size() > 10) {

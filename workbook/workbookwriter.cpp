@@ -1,5 +1,6 @@
 #include "workbook/workbookwriter.h"
 
+#include "text/utf8.h"
 #include "workbook/identityshape.h"
 
 #include <QDir>
@@ -27,66 +28,6 @@ namespace workbook {
 namespace {
 
 constexpr std::size_t kMaxCellCharacters = 32767;
-
-// Code points of valid UTF-8 text; false when it is not valid UTF-8.
-bool countCharacters(std::string_view s, std::size_t *count)
-{
-    std::size_t n = 0;
-    const auto *p = reinterpret_cast<const unsigned char *>(s.data());
-    const auto *end = p + s.size();
-    while (p < end) {
-        const unsigned char b = *p;
-        std::size_t len = 1;
-        if (b >= 0x80) {
-            if (b >= 0xC2 && b <= 0xDF)
-                len = 2;
-            else if (b >= 0xE0 && b <= 0xEF)
-                len = 3;
-            else if (b >= 0xF0 && b <= 0xF4)
-                len = 4;
-            else
-                return false;
-            if (static_cast<std::size_t>(end - p) < len)
-                return false;
-            for (std::size_t i = 1; i < len; ++i) {
-                if ((p[i] & 0xC0) != 0x80)
-                    return false;
-            }
-            if ((b == 0xE0 && p[1] < 0xA0) || (b == 0xED && p[1] >= 0xA0) || (b == 0xF0 && p[1] < 0x90)
-                || (b == 0xF4 && p[1] >= 0x90))
-                return false;
-        }
-        p += len;
-        ++n;
-    }
-    *count = n;
-    return true;
-}
-
-// The text with every byte that is not part of valid UTF-8 replaced by
-// U+FFFD, so the workbook stays well-formed XML.
-void repairUtf8(std::string_view s, std::string &out)
-{
-    out.clear();
-    for (std::size_t i = 0; i < s.size();) {
-        std::size_t count = 0;
-        std::size_t len = 1;
-        const auto b = static_cast<unsigned char>(s[i]);
-        if (b >= 0xC2 && b <= 0xDF)
-            len = 2;
-        else if (b >= 0xE0 && b <= 0xEF)
-            len = 3;
-        else if (b >= 0xF0 && b <= 0xF4)
-            len = 4;
-        if (i + len <= s.size() && countCharacters(s.substr(i, len), &count) && count == 1 && (b < 0x80 || len > 1)) {
-            out.append(s.substr(i, len));
-            i += len;
-        } else {
-            out.append("\xEF\xBF\xBD");
-            ++i;
-        }
-    }
-}
 
 // A new, empty file beside target for libxlsxwriter to write into, made
 // with the permissions a new file gets (0666 less the umask), as the target
@@ -162,8 +103,9 @@ bool WorkbookWriter::open(const QString &target, std::string_view sheetName, int
     // A tab name: at most 31 characters, none of []:*?/\, not the summary's.
     std::string name;
     std::size_t characters = 0;
+    // Repaired first, so the workbook stays well-formed XML.
     std::string valid;
-    repairUtf8(sheetName, valid);
+    text::appendValidUtf8(valid, sheetName);
     for (std::size_t i = 0; i < valid.size() && characters < 31;) {
         const auto b = static_cast<unsigned char>(valid[i]);
         const std::size_t len = b < 0x80 ? 1 : b < 0xE0 ? 2 : b < 0xF0 ? 3 : 4;
@@ -234,13 +176,14 @@ bool WorkbookWriter::writeRow(std::span<const Cell> cells, std::span<const std::
     if (flagged)
         worksheet_set_row(m_sheet, row, LXW_DEF_ROW_HEIGHT, format(Plain, true));
 
-    const auto writeText = [&](lxw_col_t column, std::string_view text, Style style) {
+    const auto writeText = [&](lxw_col_t column, std::string_view value, Style style) {
         std::size_t characters = 0;
-        if (!countCharacters(text, &characters)) {
-            repairUtf8(text, m_scratch);
-            countCharacters(m_scratch, &characters);
+        if (!text::countUtf8Characters(value, &characters)) {
+            m_scratch.clear();
+            text::appendValidUtf8(m_scratch, value);
+            text::countUtf8Characters(m_scratch, &characters);
         } else {
-            m_scratch.assign(text);
+            m_scratch.assign(value);
         }
         if (characters > kMaxCellCharacters)
             return fail(QStringLiteral("%1: row %2, column %3: a text of %4 characters, more than a cell holds (%5)")
@@ -313,7 +256,8 @@ bool WorkbookWriter::writeSummary(std::span<const SummaryCount> counts)
     worksheet_set_column(m_summary, 0, 0, 24, nullptr);
     lxw_row_t row = 0;
     for (const SummaryCount &c : counts) {
-        repairUtf8(c.label, m_scratch);
+        m_scratch.clear();
+        text::appendValidUtf8(m_scratch, c.label);
         if (worksheet_write_string(m_summary, row, 0, m_scratch.c_str(), nullptr) != LXW_NO_ERROR
             || worksheet_write_number(m_summary, row, 1, static_cast<double>(c.count), nullptr) != LXW_NO_ERROR)
             return fail(QStringLiteral("%1: cannot write the summary").arg(m_target));

@@ -11,13 +11,6 @@ namespace {
 
 const char *const kGb18030 = "GB18030";
 
-// Bytes in the UTF-8 sequence a lead byte (>= 0x80) starts; 0 when no
-// sequence starts with it.
-int utf8Length(unsigned char lead)
-{
-    return lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3 : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
-}
-
 const unsigned char *bytes(QByteArrayView text) { return reinterpret_cast<const unsigned char *>(text.data()); }
 
 } // namespace
@@ -53,60 +46,12 @@ int gb18030Sequence(const unsigned char *p, const unsigned char *end)
     return 4;
 }
 
-void appendValidUtf8(std::string &out, std::string_view text)
-{
-    const auto *p = reinterpret_cast<const unsigned char *>(text.data());
-    const unsigned char *const end = p + text.size();
-    while (p < end) {
-        const unsigned char *run = p;
-        while (p < end && *p < 0x80)
-            ++p;
-        out.append(reinterpret_cast<const char *>(run), static_cast<std::size_t>(p - run));
-        if (p == end)
-            break;
-        const int n = utf8Sequence(p, end);
-        if (n == 0) {
-            out.append("\xEF\xBF\xBD");
-            ++p;
-        } else {
-            out.append(reinterpret_cast<const char *>(p), static_cast<std::size_t>(n));
-            p += n;
-        }
-    }
-}
+namespace {
 
-int utf8Sequence(const unsigned char *p, const unsigned char *end)
-{
-    const unsigned char c = *p;
-    const int len = utf8Length(c);
-    if (len == 0 || end - p < len)
-        return 0;
-    for (int k = 1; k < len; ++k) {
-        if ((p[k] & 0xC0) != 0x80)
-            return 0;
-    }
-    if ((c == 0xE0 && p[1] < 0xA0) || (c == 0xED && p[1] > 0x9F) || (c == 0xF0 && p[1] < 0x90)
-        || (c == 0xF4 && p[1] > 0x8F))
-        return 0;
-    return len;
-}
-
-bool validUtf8(const unsigned char *p, const unsigned char *end)
-{
-    while (p < end) {
-        if (*p < 0x80) {
-            ++p;
-            continue;
-        }
-        const int n = utf8Sequence(p, end);
-        if (n == 0)
-            return false;
-        p += n;
-    }
-    return true;
-}
-
-bool validUtf8Prefix(QByteArrayView text, bool whole)
+// Whether text is valid in an encoding whose sequence(p, end) gives the length
+// of the character a byte >= 0x80 starts: more than 0 when it is valid, 0 when
+// it is not, -1 when end cuts it off first.
+template <typename Sequence> bool validPrefix(QByteArrayView text, bool whole, Sequence sequence)
 {
     const unsigned char *p = bytes(text);
     const unsigned char *const end = p + text.size();
@@ -115,36 +60,33 @@ bool validUtf8Prefix(QByteArrayView text, bool whole)
             ++p;
             continue;
         }
-        const int len = utf8Length(*p);
-        if (len == 0)
-            return false;
-        if (end - p < len)
-            return !whole; // cut off by the end of the sample
-        if (utf8Sequence(p, end) == 0)
-            return false;
-        p += len;
-    }
-    return true;
-}
-
-bool validGb18030Prefix(QByteArrayView text, bool whole)
-{
-    const unsigned char *p = bytes(text);
-    const unsigned char *const end = p + text.size();
-    while (p < end) {
-        if (*p < 0x80) {
-            ++p;
-            continue;
-        }
-        const int len = gb18030Sequence(p, end);
+        const int len = sequence(p, end);
         if (len < 0)
-            return !whole;
+            return !whole; // cut off by the end of the sample
         if (len == 0)
             return false;
         p += len;
     }
     return true;
 }
+
+// The UTF-8 sequence at p as gb18030Sequence gives its own: a lead byte
+// whose sequence end cuts off is -1, whatever the bytes before end are.
+int utf8SequenceOrCut(const unsigned char *p, const unsigned char *end)
+{
+    const int len = text::utf8Length(*p);
+    if (len == 0)
+        return 0;
+    if (end - p < len)
+        return -1;
+    return utf8Sequence(p, end);
+}
+
+} // namespace
+
+bool validUtf8Prefix(QByteArrayView text, bool whole) { return validPrefix(text, whole, utf8SequenceOrCut); }
+
+bool validGb18030Prefix(QByteArrayView text, bool whole) { return validPrefix(text, whole, gb18030Sequence); }
 
 namespace {
 

@@ -3,13 +3,13 @@
 // of GB 18030 byte by byte, and conversion to and from UTF-8. The checker
 // reads UTF-8 only; GB 18030 input is converted chunk by chunk.
 
+#include "text/utf8.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 
 #include <array>
 #include <cstddef>
-#include <string>
-#include <string_view>
 #include <vector>
 
 namespace listcheck {
@@ -33,23 +33,14 @@ inline constexpr std::array<EncodingName, 7> kEncodingNames = {{{"utf-8", Encodi
 // One of kEncodingNames, in any case. False for anything else.
 bool parseEncoding(QByteArrayView name, Encoding *encoding);
 
-// Length of the valid UTF-8 sequence whose lead byte (>= 0x80) is at p, or
-// 0 when it is not valid or end cuts it off. Overlong forms, surrogates and
-// code points past U+10FFFF are not valid. Out of line on purpose: the
-// chunk checker's field scan calls it for the rare byte >= 0x80 only, and
-// its loop stays tighter without it.
-int utf8Sequence(const unsigned char *p, const unsigned char *end);
+// UTF-8 validity and repair, from the module every layer shares.
+using text::appendValidUtf8;
+using text::utf8Sequence;
+using text::validUtf8;
 
 // Length of the GB 18030 sequence whose lead byte (>= 0x80) is at p: 2 or
 // 4 when it is valid, 0 when it is not, -1 when end cuts it off first.
 int gb18030Sequence(const unsigned char *p, const unsigned char *end);
-
-// Appends text with each byte that is not part of a UTF-8 sequence
-// replaced by U+FFFD.
-void appendValidUtf8(std::string &out, std::string_view text);
-
-// Whether [p, end) is valid UTF-8 throughout.
-bool validUtf8(const unsigned char *p, const unsigned char *end);
 
 // Whether text is valid UTF-8, or (when it is not the whole input) valid
 // but for a sequence its end cuts off.

@@ -23,6 +23,7 @@ private slots:
     void upgrade();
     void calendarDayAsQDate();
     void characterClasses();
+    void fullWidthForms();
     void regionKeys_data();
     void regionKeys();
 };
@@ -139,6 +140,29 @@ void TestNumberCore::characterClasses()
     }
     QVERIFY(!core::isNumberCharacter(-1));
     QVERIFY(!core::isNumberCharacter('X' + 0x100));
+}
+
+void TestNumberCore::fullWidthForms()
+{
+    // Every character of the Basic Multilingual Plane: the forms U+FF01-U+FF5E
+    // stand for the ASCII character Unicode's compatibility mapping gives
+    // them, whole only; anything else for none.
+    for (char32_t cp = 0x80; cp <= 0xFFFF; ++cp) {
+        if (cp >= 0xD800 && cp <= 0xDFFF)
+            continue;
+        const QString character(QChar(static_cast<char16_t>(cp)));
+        const QByteArray utf8 = character.toUtf8() + "0";
+        const auto *p = reinterpret_cast<const unsigned char *>(utf8.constData());
+        const bool form = cp >= 0xFF01 && cp <= 0xFF5E;
+        const QString ascii = character.normalized(QString::NormalizationForm_KC);
+        const char expected = form && ascii.size() == 1 ? static_cast<char>(ascii.at(0).unicode()) : '\0';
+        if (form && (ascii.size() != 1 || ascii.at(0).unicode() < 0x21 || ascii.at(0).unicode() > 0x7E))
+            QFAIL(qPrintable(QStringLiteral("U+%1 maps to no ASCII character").arg(uint(cp), 4, 16)));
+        if (core::fullWidthAscii(p, static_cast<std::size_t>(utf8.size())) != expected
+            || core::fullWidthAscii(p, static_cast<std::size_t>(utf8.size() - 2)) != '\0')
+            QFAIL(qPrintable(QStringLiteral("U+%1").arg(uint(cp), 4, 16)));
+    }
+    QCOMPARE(core::fullWidthAscii(reinterpret_cast<const unsigned char *>("7"), 1), '\0');
 }
 
 void TestNumberCore::regionKeys_data()
