@@ -2,10 +2,10 @@
 
 #include "identity/age.h"
 #include "listcheck/check/crosscheck.h"
-#include "listcheck/input/csvfields.h"
 #include "listcheck/check/duplicates.h"
-#include "listcheck/input/encoding.h"
 #include "listcheck/check/regionnames.h"
+#include "listcheck/input/csvfields.h"
+#include "listcheck/input/encoding.h"
 
 #include <bit>
 #include <cstring>
