@@ -1,8 +1,10 @@
 // quvexa-check: checks a whole list of identity numbers from the command
 // line; the window's list drop runs the same check.
 #include "identity/documenttypes.h"
+#include "identity/words.h"
 #include "listcheck/input/encoding.h"
 #include "listcheck/listcheck.h"
+#include "listcheck/summarycounts.h"
 #include "tools/quvexa-check/progressbar.h"
 
 #include "quvexa_config.h"
@@ -167,12 +169,14 @@ QString helpText()
 {
     QString text = QString::fromUtf8(kHelp);
     for (int t = 0; t < identity::kDocTypeCount; ++t) {
-        const identity::DocTypeInfo &info = identity::docTypeInfo(static_cast<identity::DocType>(t));
+        const auto type = static_cast<identity::DocType>(t);
+        const std::string_view english = identity::docTypeWord(type, identity::Language::English);
+        const std::string_view chinese = identity::docTypeWord(type, identity::Language::Chinese);
         // The identifier first, in a column of its own: help2man makes the
         // lines a table then.
         text += QStringLiteral("  %1  %2\n")
-                    .arg(QString::fromUtf8(info.english.data(), static_cast<qsizetype>(info.english.size())), -35)
-                    .arg(QString::fromUtf8(info.chinese.data(), static_cast<qsizetype>(info.chinese.size())));
+                    .arg(QString::fromUtf8(english.data(), static_cast<qsizetype>(english.size())), -35)
+                    .arg(QString::fromUtf8(chinese.data(), static_cast<qsizetype>(chinese.size())));
     }
     return text + QString::fromUtf8(kHelpEnd);
 }
@@ -306,7 +310,7 @@ int main(int argc, char *argv[])
         } else if (name == QLatin1String("--lang")) {
             if (value != QLatin1String("en") && value != QLatin1String("zh"))
                 return usageError(QStringLiteral("unknown language '%1' (zh or en)").arg(value));
-            options.english = value == QLatin1String("en");
+            options.language = value == QLatin1String("en") ? identity::Language::English : identity::Language::Chinese;
         } else if (name == QLatin1String("--db")) {
             options.dbFile = value;
         } else if (name == QLatin1String("-j") || name == QLatin1String("--jobs")) {
@@ -354,19 +358,8 @@ int main(int argc, char *argv[])
             << (summary.noNumberColumn ? "; name it with --column" : "") << "\n";
         return summary.badOption ? 2 : 1;
     }
-    err << (options.english ? "rows" : "行数") << "\t" << summary.rows << "\n";
-    for (const auto &[word, count] : summary.counts)
-        err << word << "\t" << count << "\n";
-    for (const auto &[type, count] : summary.types)
-        err << type << "\t" << count << "\n";
-    const bool en = options.english;
-    if (options.duplicates) {
-        err << (en ? "duplicate-rows" : "重复行") << "\t" << summary.duplicateRows << "\n";
-        err << (en ? "persons-listed-twice-or-more" : "重复出现的人") << "\t" << summary.repeatedPersons << "\n";
-    }
-    if (options.crossCheck) {
-        err << (en ? "cross-check-mismatches" : "性别或出生日期不符") << "\t" << summary.crossMismatches << "\n";
-        err << (en ? "unreadable-values" : "无法识别的性别或日期") << "\t" << summary.unreadableValues << "\n";
-    }
+    for (const auto &[label, count] :
+         listcheck::summaryCounts(summary, options.language, options.duplicates, options.crossCheck))
+        err << label << "\t" << count << "\n";
     return 0;
 }
