@@ -211,6 +211,21 @@ constexpr Words kEnglish = {
         },
 };
 
+// The words written into a row's buffer fit in kShortWordLimit.
+constexpr bool shortWordsFit(const Words &w)
+{
+    for (int v = 0; v < kOutcomeCount; ++v) {
+        if (word(w, static_cast<Outcome>(v)).size() > kShortWordLimit)
+            return false;
+    }
+    for (int t = 0; t < kDocTypeCount; ++t) {
+        if (word(w, static_cast<DocType>(t)).size() > kShortWordLimit)
+            return false;
+    }
+    return sexWord(w, true).size() <= kShortWordLimit && sexWord(w, false).size() <= kShortWordLimit;
+}
+static_assert(shortWordsFit(kChinese) && shortWordsFit(kEnglish));
+
 std::string_view nationalityName(const Nationality &nationality, Language language)
 {
     return language == Language::English ? nationality.english : nationality.chinese;

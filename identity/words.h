@@ -14,6 +14,7 @@
 #include "identity/notes.h"
 #include "identity/outcome.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -212,6 +213,10 @@ constexpr std::string_view word(const Words &w, NoteCode code)
 }
 
 constexpr std::string_view sexWord(const Words &w, bool male) { return male ? w.male : w.female; }
+
+// The longest a verdict's, a document type's or a sex's word may be: a row
+// writer keeps room for them in a buffer of its own (words.cpp checks).
+constexpr std::size_t kShortWordLimit = 64;
 
 inline std::string_view verdictWord(Outcome outcome, Language language) { return word(words(language), outcome); }
 inline std::string_view verdictWord(Verdict verdict, Language language) { return word(words(language), verdict); }

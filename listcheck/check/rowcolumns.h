@@ -24,7 +24,7 @@ namespace listcheck {
 // A row's appended columns are put together in a small buffer and appended
 // at once: a dozen small appends per row cost more than the rest. What may
 // be long (notes, names that do not fit) is appended to out directly, after
-// a flush.
+// a flush; a word of the tables fits (identity::kShortWordLimit).
 class RowWriter {
 public:
     void put(char c) { m_buf[m_len++] = c; }
