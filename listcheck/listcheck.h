@@ -26,16 +26,17 @@ enum class OutputFormat {
 };
 
 struct RunOptions {
-    QString dbFile; // region database (sfzq6.mdb)
-    int jobs = 0;   // worker threads; 0 = all cores
-    QDate today;    // invalid = the current date
-    QString column; // empty = found by header or content; a name or 1-based number
-    identity::Language language = identity::Language::Chinese; // --lang en: English headers, verdicts and notes
-    QByteArray inputEncoding;                                  // empty = detected (UTF-8 with/without BOM or GB 18030)
-    QByteArray outputEncoding;                                 // empty = UTF-8 with BOM
-    bool summaryOnly = false;                                  // counts only, no rows written
-    QString sheet; // a workbook's sheet by name or 1-based number; empty = the first with numbers
+    QString dbFile;            // region database (sfzq6.mdb)
+    int jobs = 0;              // worker threads; 0 = all cores
+    QDate today;               // invalid = the current date
+    QString column;            // empty = found by header or content; a name or 1-based number
+    QByteArray inputEncoding;  // empty = detected (UTF-8 with/without BOM or GB 18030)
+    QByteArray outputEncoding; // empty = UTF-8 with BOM
+    bool summaryOnly = false;  // counts only, no rows written
+    QString sheet;             // a workbook's sheet by name or 1-based number; empty = the first with numbers
     OutputFormat outputFormat = OutputFormat::ByName;
+    // --lang en: English headers, verdicts and notes.
+    identity::Language language = identity::Language::Chinese;
     // Rows of a person listed before get 与第N行重复; the table of numbers
     // seen costs about 16 bytes per distinct number. Off: constant memory.
     bool duplicates = true;
