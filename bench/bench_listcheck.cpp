@@ -5,13 +5,19 @@
 // BM_RowChecks runs the corpus with its own 性别 and 出生日期 columns and
 // some persons listed twice, annotated on two threads, with the duplicates
 // (1), the cross-check (2), both (3) or neither (0): what each costs.
+// BM_CheckChunk is the chunk checker alone on one thread, the corpus in
+// chunks as a worker gets them, annotated (0) or counted only (1): the row
+// loop and the appended columns without the threads, the collector or the
+// output around them.
 // BM_DuplicateTable is the lookups alone over 4,000,000 distinct numbers:
 // the collector's loop in input order, the table grown from small parts (0)
 // or sized at the start from the run's estimate (1), and the workers'
 // counting in chunks of 20,000 rows sorted by part (2).
 
 #include "identity/deepcheck.h"
+#include "listcheck/check/chunkchecker.h"
 #include "listcheck/check/duplicates.h"
+#include "listcheck/check/regionnames.h"
 #include "listcheck/listcheck.h"
 #include "region/lookup/citytable.h"
 #include "region/lookup/libmdbenvironment.h"
@@ -25,7 +31,9 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
@@ -198,6 +206,57 @@ void BM_RowChecks(benchmark::State &state)
     state.counters["mismatches"] = static_cast<double>(summary.crossMismatches);
 }
 BENCHMARK(BM_RowChecks)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_CheckChunk(benchmark::State &state)
+{
+    QString error;
+    const std::unique_ptr<listcheck::RegionNames> regions =
+        listcheck::RegionNames::open(QStringLiteral(BUNDLED_MDB), &error);
+    if (!regions) {
+        state.SkipWithError(qPrintable(error));
+        return;
+    }
+    regions->prepareColumns(',');
+    QFile file(corpusFile().file);
+    if (!file.open(QIODevice::ReadOnly)) {
+        state.SkipWithError("cannot read the corpus");
+        return;
+    }
+    const QByteArray text = file.readAll();
+    // Whole rows after the header, about as much as the run hands a worker.
+    constexpr qsizetype kChunkTarget = 512 * 1024;
+    std::vector<std::string_view> chunks;
+    for (qsizetype start = text.indexOf('\n') + 1; start < text.size();) {
+        const qsizetype newline = text.indexOf('\n', std::min(start + kChunkTarget, text.size() - 1));
+        const qsizetype end = newline < 0 ? text.size() : newline + 1;
+        chunks.emplace_back(text.constData() + start, static_cast<std::size_t>(end - start));
+        start = end;
+    }
+    listcheck::CheckContext cx;
+    cx.layout.delimiter = ',';
+    cx.layout.header = true;
+    cx.layout.column = 1;
+    cx.layout.columns = 2;
+    cx.layout.lineEnd = "\n";
+    cx.today = 20250630;
+    cx.regions = regions.get();
+    cx.write = state.range(0) == 0;
+    listcheck::ChunkResult result;
+    std::string scratch;
+    qint64 rows = 0;
+    for (auto _ : state) {
+        for (std::string_view chunk : chunks) {
+            result.reset();
+            listcheck::checkChunk(chunk.data(), chunk.size(), cx, &result, scratch);
+            benchmark::DoNotOptimize(result.out.data());
+            rows += result.rows;
+        }
+    }
+    if (rows != state.iterations() * kCorpusRows)
+        state.SkipWithError("rows lost");
+    state.SetItemsProcessed(state.iterations() * kCorpusRows);
+}
+BENCHMARK(BM_CheckChunk)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 void BM_DuplicateTable(benchmark::State &state)
 {

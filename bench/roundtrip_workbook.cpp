@@ -10,6 +10,7 @@
 
 #include "bench/workbookroster.h"
 #include "identity/deepcheck.h"
+#include "identity/words.h"
 #include "workbook/identityshape.h"
 #include "workbook/ownedrow.h"
 #include "workbook/workbookreader.h"
@@ -114,8 +115,8 @@ int main(int argc, char **argv)
                 }
                 const identity::DeepResult r = identity::deepCheck(text, 20250630, nullptr);
                 ++counts[static_cast<std::size_t>(r.verdict)];
-                owned.verdict = identity::verdictWord(r.verdict, false);
-                owned.flagged = r.verdict != identity::Verdict::Valid && r.verdict != identity::Verdict::ValidUpgraded;
+                owned.verdict = identity::verdictWord(r.verdict, identity::Language::Chinese);
+                owned.flagged = identity::needsAttention(identity::outcomeOf(r.verdict));
                 break;
             }
             if (batch.size() == 1024)
@@ -159,8 +160,8 @@ int main(int argc, char **argv)
         std::vector<workbook::SummaryCount> summary;
         summary.push_back({"行数", rows});
         for (int v = 0; v < identity::kVerdictCount; ++v)
-            summary.push_back(
-                {identity::verdictWord(static_cast<identity::Verdict>(v), false), counts[static_cast<std::size_t>(v)]});
+            summary.push_back({identity::verdictWord(static_cast<identity::Verdict>(v), identity::Language::Chinese),
+                               counts[static_cast<std::size_t>(v)]});
         if (!writer.writeSummary(summary) || !writer.commit()) {
             std::fprintf(stderr, "%s\n", qPrintable(writer.errorString()));
             return 1;

@@ -334,7 +334,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 
     listcheck::RunOptions options;
     options.today = QDate(2025, 6, 30);
-    options.english = (o & 1) != 0;
+    options.language = (o & 1) != 0 ? identity::Language::English : identity::Language::Chinese;
     if (o & 2)
         options.column = QString::number(numberColumn + 1);
     if (o & 4)

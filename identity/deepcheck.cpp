@@ -291,18 +291,4 @@ DeepResult deepCheck(const QString &text, const QDate &today, const CountyCodes 
                      counties);
 }
 
-std::string_view verdictWord(Verdict verdict, bool english)
-{
-    static constexpr std::array<std::string_view, kVerdictCount> kEnglish = {
-        "valid",     "valid-upgraded", "blank",       "bad-length",     "bad-character",      "lowercase-x",
-        "bad-check", "bad-date",       "future-date", "unknown-region", "spreadsheet-damaged"};
-    static constexpr std::array<std::string_view, kVerdictCount> kChinese = {
-        "有效",         "有效（15位已升级）", "空白",
-        "位数错误",     "含非法字符",         "校验码应为大写X",
-        "校验码错误",   "出生日期无效",       "出生日期晚于今天",
-        "地区代码未知", "被表格软件改为数字"};
-    const auto i = static_cast<std::size_t>(verdict);
-    return english ? kEnglish[i] : kChinese[i];
-}
-
 } // namespace identity

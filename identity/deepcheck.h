@@ -101,8 +101,4 @@ DeepResult deepCheck(const QString &text, const QDate &today, const CountyCodes 
 // yyyymmdd of a date; 0 for an invalid date.
 std::uint32_t packedDate(const QDate &date);
 
-// The verdict as a word: the English identifier ("bad-check") or the
-// Chinese word shown in lists ("校验码错误").
-std::string_view verdictWord(Verdict verdict, bool english);
-
 } // namespace identity

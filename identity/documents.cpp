@@ -2,7 +2,6 @@
 
 #include "identity/lookalikes.h"
 
-#include <array>
 #include <cstring>
 
 namespace identity {
@@ -288,61 +287,7 @@ bool judgeLookAlike(const Text &u, DocumentResult &d)
     return true;
 }
 
-void appendDate(std::string &out, std::uint32_t yyyymmdd)
-{
-    char date[10];
-    const std::uint32_t ymd[3] = {yyyymmdd / 10000, yyyymmdd / 100 % 100, yyyymmdd % 100};
-    date[0] = static_cast<char>('0' + ymd[0] / 1000);
-    date[1] = static_cast<char>('0' + ymd[0] / 100 % 10);
-    date[2] = static_cast<char>('0' + ymd[0] / 10 % 10);
-    date[3] = static_cast<char>('0' + ymd[0] % 10);
-    date[4] = '-';
-    date[5] = static_cast<char>('0' + ymd[1] / 10);
-    date[6] = static_cast<char>('0' + ymd[1] % 10);
-    date[7] = '-';
-    date[8] = static_cast<char>('0' + ymd[2] / 10);
-    date[9] = static_cast<char>('0' + ymd[2] % 10);
-    out.append(date, 10);
-}
-
-struct NoteWords {
-    std::string_view separator, innerSeparator, colon;
-    std::string_view nationality, nationalityCode, provinceCode, onlyNationality;
-    std::string_view visible, regionCode, issuingProvince, nationalityInside, birthDate, nothingVisible;
-    std::string_view readZero, readOne, readBoth;
-};
-
-constexpr NoteWords kChineseNotes = {
-    "；",       "，",       "：",   "国籍",     "国籍代码",   "受理省份代码", "仅核对国籍代码", "可见",
-    "地区代码", "受理省份", "国籍", "出生日期", "无可见部分", "疑为数字0",    "疑为数字1",      "疑为数字0和1"};
-constexpr NoteWords kEnglishNotes = {"; ",
-                                     ", ",
-                                     ": ",
-                                     "nationality",
-                                     "nationality code",
-                                     "province code",
-                                     "only the nationality code is checked",
-                                     "visible",
-                                     "region code ",
-                                     "issuing province ",
-                                     "nationality ",
-                                     "birth date ",
-                                     "nothing visible",
-                                     "reads as digit 0",
-                                     "reads as digit 1",
-                                     "reads as digits 0 and 1"};
-
 } // namespace
-
-std::string_view docVerdictWord(DocVerdict verdict, bool english)
-{
-    static constexpr std::array<std::string_view, kDocVerdictCount> kEnglish = {"", "other-document", "masked",
-                                                                                "unknown-nationality"};
-    static constexpr std::array<std::string_view, kDocVerdictCount> kChinese = {"", "其他证件", "已打码",
-                                                                                "国籍代码未知"};
-    const auto i = static_cast<std::size_t>(verdict);
-    return english ? kEnglish[i] : kChinese[i];
-}
 
 DocumentResult classifyDocument(std::string_view utf8, std::uint32_t today, const CountyCodes *counties,
                                 const DeepResult &reading)
@@ -367,75 +312,6 @@ DocumentResult classifyDocument(std::string_view utf8, std::uint32_t today, cons
 DocumentResult checkDocument(std::string_view utf8, std::uint32_t today, const CountyCodes *counties)
 {
     return classifyDocument(utf8, today, counties, deepCheck(utf8, today, counties));
-}
-
-std::string_view documentVerdictWord(const DocumentResult &result, bool english)
-{
-    return result.added != DocVerdict::None ? docVerdictWord(result.added, english)
-                                            : verdictWord(result.verdict, english);
-}
-
-std::string documentNote(const DocumentResult &d, bool english)
-{
-    const NoteWords &w = english ? kEnglishNotes : kChineseNotes;
-    std::string note;
-    const auto part = [&](std::string_view label) {
-        if (!note.empty())
-            note.append(w.separator);
-        note.append(label);
-        note.append(w.colon);
-    };
-    const bool foreign = d.type == DocType::ForeignPermanentResident || d.type == DocType::ForeignPermanentResidentOld;
-
-    if (d.added == DocVerdict::Masked) {
-        std::string visible;
-        const auto item = [&](std::string_view label, std::string_view value) {
-            if (!visible.empty())
-                visible.append(w.innerSeparator);
-            visible.append(label);
-            visible.append(value);
-        };
-        if (d.province)
-            item(w.issuingProvince, d.province->name);
-        if (d.nationality)
-            item(w.nationalityInside, english ? d.nationality->english : d.nationality->chinese);
-        if (d.visibleRegion != 0) {
-            char code[6];
-            for (std::size_t i = 0, v = d.visibleRegion; i < 6; ++i, v /= 10)
-                code[5 - i] = static_cast<char>('0' + v % 10);
-            item(w.regionCode, std::string_view(code, 6));
-        }
-        if (d.visibleBirthDate != 0) {
-            item(w.birthDate, {});
-            appendDate(visible, d.visibleBirthDate);
-        }
-        if (visible.empty())
-            return std::string(w.nothingVisible);
-        part(w.visible);
-        return note.append(visible);
-    }
-
-    if (foreign && d.nationality) {
-        part(w.nationality);
-        note.append(english ? d.nationality->english : d.nationality->chinese);
-    } else if (foreign && d.nationalityCode[0] != '\0' && d.added == DocVerdict::UnknownNationality) {
-        part(w.nationalityCode);
-        note.append(d.nationalityCode);
-    }
-    if (d.type == DocType::ForeignPermanentResident && d.verdict == Verdict::UnknownRegion && d.provinceCode[0]) {
-        part(w.provinceCode);
-        note.append(d.provinceCode);
-    }
-    if (d.type == DocType::ForeignPermanentResidentOld) {
-        if (!note.empty())
-            note.append(w.separator);
-        note.append(w.onlyNationality);
-    }
-    if (d.readAsLength != 0) {
-        part(d.readZero && d.readOne ? w.readBoth : d.readZero ? w.readZero : w.readOne);
-        note.append(d.readAsView());
-    }
-    return note;
 }
 
 } // namespace identity

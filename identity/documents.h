@@ -30,7 +30,6 @@
 #include "identity/provinces.h"
 
 #include <cstdint>
-#include <string>
 #include <string_view>
 
 namespace identity {
@@ -44,9 +43,6 @@ enum class DocVerdict : std::uint8_t {
     UnknownNationality, // 国籍代码未知: a foreign permanent resident card's nationality is no ISO 3166-1 code
 };
 constexpr int kDocVerdictCount = 4;
-
-// "other-document" or "其他证件"; empty for None.
-std::string_view docVerdictWord(DocVerdict verdict, bool english);
 
 struct DocumentResult {
     DocType type = DocType::Unrecognised;
@@ -133,15 +129,5 @@ DocumentResult classifyDocument(std::string_view utf8, std::uint32_t today, cons
 
 // deepCheck and, when needed, classifyDocument.
 DocumentResult checkDocument(std::string_view utf8, std::uint32_t today, const CountyCodes *counties);
-
-// The verdict word of a result: `added`'s when it has one, else Verdict's.
-std::string_view documentVerdictWord(const DocumentResult &result, bool english);
-
-// The document's part of a row's notes ("国籍：哈萨克斯坦",
-// "疑为数字0：11010519491231002X", "可见：地区代码110105，出生日期1949-12-31"),
-// items joined by "；" ("; " in English); empty when there is nothing to say.
-// The check character a BadCheck calls for is left to the caller's note, as
-// for citizen numbers.
-std::string documentNote(const DocumentResult &result, bool english);
 
 } // namespace identity

@@ -1,6 +1,6 @@
 #pragma once
-// The kinds of document a list's number column holds, and their names: one
-// table, as the verdict words are one table.
+// The kinds of document a list's number column holds, and what a list needs
+// to know of each beside its name (identity/words.h).
 
 #include <cstdint>
 #include <string_view>
@@ -26,8 +26,6 @@ enum class DocType : std::uint8_t {
 constexpr int kDocTypeCount = 13;
 
 struct DocTypeInfo {
-    std::string_view chinese; // shown in lists and the summary
-    std::string_view english; // the identifier for --lang en
     // The name for the region columns when the region table has none for
     // the address code (830000 is no GB/T 2260 code); empty otherwise.
     std::string_view regionName;
@@ -37,11 +35,5 @@ struct DocTypeInfo {
 };
 
 const DocTypeInfo &docTypeInfo(DocType type);
-
-inline std::string_view docTypeWord(DocType type, bool english)
-{
-    const DocTypeInfo &info = docTypeInfo(type);
-    return english ? info.english : info.chinese;
-}
 
 } // namespace identity

@@ -134,7 +134,7 @@ bool checkFiles(const QString &input, const QString &output, const RunOptions &o
     std::unique_ptr<Output> sink;
     if (workbookOut)
         sink = std::make_unique<WorkbookOutput>(output, workbookIn ? sheetName(book) : QString(), summary,
-                                                workbookIn ? &typedRows : nullptr, options.english);
+                                                workbookIn ? &typedRows : nullptr, options.language);
     else
         sink = std::make_unique<OutputSink>(output);
     ListRun run(options, tuning, summary, progress, cancel);

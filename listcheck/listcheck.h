@@ -4,15 +4,16 @@
 // out in input order with the deep check's columns appended, as CSV or as a
 // workbook. Used by quvexa-check and by a list dropped on the window.
 
+#include "identity/words.h"
 #include "listcheck/problem.h"
 
 #include <QByteArray>
 #include <QDate>
 #include <QList>
-#include <QPair>
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <atomic>
 #include <functional>
 
@@ -29,12 +30,13 @@ struct RunOptions {
     int jobs = 0;              // worker threads; 0 = all cores
     QDate today;               // invalid = the current date
     QString column;            // empty = found by header or content; a name or 1-based number
-    bool english = false;      // --lang en: English headers and verdict words
     QByteArray inputEncoding;  // empty = detected (UTF-8 with/without BOM or GB 18030)
     QByteArray outputEncoding; // empty = UTF-8 with BOM
     bool summaryOnly = false;  // counts only, no rows written
     QString sheet;             // a workbook's sheet by name or 1-based number; empty = the first with numbers
     OutputFormat outputFormat = OutputFormat::ByName;
+    // --lang en: English headers, verdicts and notes.
+    identity::Language language = identity::Language::Chinese;
     // Rows of a person listed before get 与第N行重复; the table of numbers
     // seen costs about 16 bytes per distinct number. Off: constant memory.
     bool duplicates = true;
@@ -58,12 +60,10 @@ struct Progress {
 
 struct Summary {
     qint64 rows = 0;
-    // Every verdict in a fixed order (the citizen number's, then 其他证件,
-    // 已打码, 国籍代码未知), word in the run's language, zero counts included.
-    QList<QPair<QString, qint64>> counts;
-    // Every document type in a fixed order (居民身份证 first, 未识别 last),
-    // the same way.
-    QList<QPair<QString, qint64>> types;
+    // Rows by verdict (the citizen number's, then 其他证件, 已打码,
+    // 国籍代码未知) and by document type; summarycounts.h gives them words.
+    std::array<qint64, identity::kOutcomeCount> counts{}; // by identity::Outcome
+    std::array<qint64, identity::kDocTypeCount> types{};  // by identity::DocType
     // Rows reported (unterminated quote, undecodable bytes, missing column)
     // in line order; past 1000 of them, one more without a line counts the rest.
     QList<Problem> problems;

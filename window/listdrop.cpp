@@ -1,5 +1,7 @@
 #include "window/listdrop.h"
 
+#include "listcheck/summarycounts.h"
+
 #include <QCheckBox>
 #include <QDate>
 #include <QDesktopServices>
@@ -223,11 +225,11 @@ ListDrop::SaveAnswer ListDrop::askWhereToSave(QWidget *parent, const QString &pr
 QString ListDrop::summaryText(const listcheck::Summary &summary, const QString &savedFile)
 {
     QString text = QStringLiteral("已核验 %1 行，结果已保存到\n%2\n").arg(summary.rows).arg(savedFile);
-    for (const auto &[verdict, count] : summary.counts)
+    for (const auto &[verdict, count] : listcheck::verdictCounts(summary, identity::Language::Chinese))
         text += QStringLiteral("\n%1：%2").arg(verdict).arg(count);
     // The document types only where there are some: most lists hold one or two.
     text += QStringLiteral("\n\n证件类型：");
-    for (const auto &[type, count] : summary.types) {
+    for (const auto &[type, count] : listcheck::typeCounts(summary, identity::Language::Chinese)) {
         if (count > 0)
             text += QStringLiteral("\n%1：%2").arg(type).arg(count);
     }

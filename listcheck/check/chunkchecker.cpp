@@ -1,9 +1,10 @@
 #include "listcheck/check/chunkchecker.h"
 
-#include "identity/age.h"
+#include "listcheck/check/columns.h"
 #include "listcheck/check/crosscheck.h"
 #include "listcheck/check/duplicates.h"
 #include "listcheck/check/regionnames.h"
+#include "listcheck/check/rowcolumns.h"
 #include "listcheck/input/csvfields.h"
 #include "listcheck/input/encoding.h"
 
@@ -22,13 +23,6 @@ using identity::DeepResult;
 using identity::DocType;
 using identity::DocumentResult;
 using identity::Verdict;
-
-std::string_view countedVerdictWord(int index, bool english)
-{
-    if (index < identity::kVerdictCount)
-        return identity::verdictWord(static_cast<Verdict>(index), english);
-    return identity::docVerdictWord(static_cast<identity::DocVerdict>(index - identity::kVerdictCount + 1), english);
-}
 
 void ChunkResult::reset()
 {
@@ -73,90 +67,13 @@ std::string_view view(const uchar8 *b, const uchar8 *e)
     return {reinterpret_cast<const char *>(b), static_cast<std::size_t>(e - b)};
 }
 
-struct Words {
-    std::string_view male, female, listSeparator, trimmed, normalised, checkShouldBe, undecodable, unterminated,
-        missingColumn, spreadsheetLeft, spreadsheetLostBefore, spreadsheetLostAfter, checkOriginal;
-};
-
-constexpr Words kChinese = {"男",
-                            "女",
-                            "；",
-                            "已去除首尾空白",
-                            "已转换全角字符",
-                            "校验码应为",
-                            "含无法解码的字节",
-                            "引号未闭合",
-                            "缺少号码列",
-                            "表格软件留下的数字为",
-                            "，末",
-                            "位已丢失",
-                            "，请核对原件"};
-constexpr Words kEnglish = {"male",
-                            "female",
-                            "; ",
-                            "trimmed",
-                            "normalised",
-                            "check character should be ",
-                            "undecodable bytes",
-                            "unterminated quote",
-                            "missing column",
-                            "the spreadsheet left ",
-                            "; the last ",
-                            " digits lost",
-                            "; check the original"};
-
-struct RowFlags {
-    bool undecodable = false;
-    bool unterminated = false;
-    bool missingColumn = false;
-};
-
-// A row's appended columns are put together in a small buffer and appended
-// at once: a dozen small appends per row cost more than the rest. What may
-// be long (notes, names that do not fit) is appended to out directly, after
-// a flush.
-class RowWriter {
-public:
-    void put(char c) { m_buf[m_len++] = c; }
-    void put(std::string_view s)
-    {
-        std::memcpy(m_buf + m_len, s.data(), s.size());
-        m_len += s.size();
-    }
-    bool fits(std::size_t n) const { return m_len + n <= sizeof m_buf; }
-    // Room for n more bytes, flushing when there is not.
-    void make(std::string &out, std::size_t n)
-    {
-        if (!fits(n))
-            flushTo(out);
-    }
-    void flushTo(std::string &out)
-    {
-        out.append(m_buf, m_len);
-        m_len = 0;
-    }
-    std::size_t size() const { return m_len; }
-
-private:
-    char m_buf[1024];
-    std::size_t m_len = 0;
-};
-
-// The place of a classified row's verdict in ChunkResult::counts.
-std::size_t countedVerdict(const DocumentResult &d)
-{
-    return d.added == identity::DocVerdict::None
-        ? static_cast<std::size_t>(d.verdict)
-        : static_cast<std::size_t>(identity::kVerdictCount) + static_cast<std::size_t>(d.added) - 1;
-}
-
 // A row deepCheck alone does not decide: out of line, so the row loop stays
 // as small as it was.
 [[gnu::noinline]] const DocumentResult *classifyRow(std::string_view id, const DeepResult &r, const CheckContext &cx,
                                                     ChunkResult *result, DocumentResult &document)
 {
     document = identity::classifyDocument(id, cx.today, cx.regions, r);
-    ++result->counts[countedVerdict(document)];
+    ++result->counts[static_cast<std::size_t>(identity::outcomeOf(document))];
     ++result->types[static_cast<std::size_t>(document.type)];
     return &document;
 }
@@ -168,164 +85,23 @@ std::size_t countedVerdict(const DocumentResult &d)
                                                              DocumentResult &document)
 {
     if (!identity::needsDocumentCheck(r)) [[likely]] {
-        ++result->counts[static_cast<std::size_t>(r.verdict)];
+        ++result->counts[static_cast<std::size_t>(identity::outcomeOf(r.verdict))];
         ++result->types[static_cast<std::size_t>(identity::plainDocType(r))];
         return nullptr;
     }
     return classifyRow(id, r, cx, result, document);
 }
 
-// The region columns of a document other than a citizen's number, when its
-// check character is right: only the province (the permits' address codes
-// name no city or county, the 2023 card's digits 2-3 the issuing province).
-void appendDocumentRegion(std::string &out, const DocumentResult &d, const CheckContext &cx, char delimiter)
+[[gnu::noinline]] void writeDocumentColumns(const RowContext &c) { writeColumns(c); }
+
+// The common case, a row deepCheck alone decided, inlined; the others out of
+// line.
+[[gnu::always_inline]] inline void appendColumns(const RowContext &c)
 {
-    std::string_view province;
-    if (d.reading.hasNumber) {
-        if (d.type == DocType::HkMacaoResidencePermit && cx.regions)
-            province = cx.regions->name(identity::core::provinceKey(d.reading.countyCode()));
-        else if (d.type == DocType::TaiwanResidencePermit)
-            province = identity::docTypeInfo(d.type).regionName;
-        else if (d.type == DocType::ForeignPermanentResident && d.province)
-            province = d.province->name;
-    }
-    out += delimiter;
-    appendField(out, province, delimiter);
-    out += delimiter;
-    out += delimiter;
-}
-
-// The appended columns of one row: from deepCheck's result r alone when d is
-// null, else from the document d found. Always inlined: called from both
-// forms of the row loop, it would otherwise become a call per row, which
-// the annotated output notices.
-[[gnu::always_inline]] inline void appendColumnsOf(std::string &out, RowWriter &b, const DeepResult &r,
-                                                   const DocumentResult *d, const RowFlags &flags,
-                                                   const CheckContext &cx, char delimiter)
-{
-    const Words &w = cx.english ? kEnglish : kChinese;
-    // The reading whose number, birth date and sex are written.
-    const DeepResult &n = d ? d->reading : r;
-    const DocType type = d ? d->type : identity::plainDocType(r);
-    b.make(out, 64); // 3 + 18 + 30 bytes before the names
-    b.put(delimiter);
-    if (n.hasNumber)
-        b.put(std::string_view(n.number, 18));
-    b.put(delimiter);
-    b.put(d ? identity::documentVerdictWord(*d, cx.english) : identity::verdictWord(r.verdict, cx.english));
-
-    // Names only for a number whose check character is right.
-    const std::uint32_t county = n.hasNumber ? n.countyCode() : 0;
-    const std::string_view prepared = n.hasNumber && cx.regions ? cx.regions->columns(county) : std::string_view();
-    if (type != DocType::Citizen && type != DocType::Unrecognised) {
-        b.flushTo(out);
-        appendDocumentRegion(out, *d, cx, delimiter);
-    } else if (!prepared.empty() && b.fits(prepared.size() + 128)) {
-        b.put(prepared);
-    } else if (n.hasNumber && cx.regions) {
-        b.flushTo(out);
-        if (!prepared.empty()) {
-            out.append(prepared);
-        } else {
-            for (std::uint32_t code : {identity::core::provinceKey(county), identity::core::cityKey(county), county}) {
-                out += delimiter;
-                appendField(out, cx.regions->name(code), delimiter);
-            }
-        }
-    } else {
-        b.put(delimiter);
-        b.put(delimiter);
-        b.put(delimiter);
-    }
-
-    b.make(out, 128); // the date, the sex, the type
-    b.put(delimiter);
-    if (n.birthDate != 0) {
-        const std::uint32_t date8 = n.birthDate;
-        const std::uint32_t year = date8 / 10000, month = date8 / 100 % 100, day = date8 % 100;
-        const char date[10] = {static_cast<char>('0' + year / 1000),
-                               static_cast<char>('0' + year / 100 % 10),
-                               static_cast<char>('0' + year / 10 % 10),
-                               static_cast<char>('0' + year % 10),
-                               '-',
-                               static_cast<char>('0' + month / 10),
-                               static_cast<char>('0' + month % 10),
-                               '-',
-                               static_cast<char>('0' + day / 10),
-                               static_cast<char>('0' + day % 10)};
-        b.put(std::string_view(date, 10));
-    }
-    b.put(delimiter);
-    if (d ? d->sexKnown() : r.hasNumber)
-        b.put(n.male() ? w.male : w.female);
-    b.put(delimiter);
-
-    const std::uint8_t notes = d ? d->notes : r.notes;
-    const bool badCheck =
-        d ? d->added == identity::DocVerdict::None && d->verdict == Verdict::BadCheck : r.verdict == Verdict::BadCheck;
-    if (!d && notes == identity::NoteNone && !badCheck && r.spreadsheetDigits == 0 && !flags.undecodable
-        && !flags.unterminated && !flags.missingColumn) {
-        b.put(delimiter);
-        b.put(identity::docTypeWord(type, cx.english));
-        return;
-    }
-    b.flushTo(out);
-    std::string note;
-    const auto add = [&](std::string_view text) {
-        if (!note.empty())
-            note.append(w.listSeparator);
-        note.append(text);
-    };
-    if (flags.missingColumn)
-        add(w.missingColumn);
-    if (flags.unterminated)
-        add(w.unterminated);
-    if (flags.undecodable)
-        add(w.undecodable);
-    if (notes & identity::NoteTrimmed)
-        add(w.trimmed);
-    if (notes & identity::NoteNormalised)
-        add(w.normalised);
-    if (badCheck) {
-        add(w.checkShouldBe);
-        note += d ? d->expectedCheck : r.expectedCheck;
-    }
-    if (d) {
-        const std::string document = identity::documentNote(*d, cx.english);
-        if (!document.empty())
-            add(document);
-    }
-    if (r.spreadsheetDigits > 0) {
-        add(w.spreadsheetLeft);
-        note.append(r.spreadsheetView());
-        if (r.spreadsheetLost > 0) {
-            note.append(w.spreadsheetLostBefore);
-            note.append(std::to_string(r.spreadsheetLost));
-            note.append(w.spreadsheetLostAfter);
-        }
-        note.append(w.checkOriginal);
-    }
-    appendField(out, note, delimiter);
-    out += delimiter;
-    appendField(out, identity::docTypeWord(type, cx.english), delimiter);
-}
-
-[[gnu::noinline]] void appendDocumentColumns(std::string &out, RowWriter &b, const DeepResult &r,
-                                             const DocumentResult &d, const RowFlags &flags, const CheckContext &cx,
-                                             char delimiter)
-{
-    appendColumnsOf(out, b, r, &d, flags, cx, delimiter);
-}
-
-// The common case inlined with no document, the others out of line.
-[[gnu::always_inline]] inline void appendColumns(std::string &out, RowWriter &b, const DeepResult &r,
-                                                 const DocumentResult *d, const RowFlags &flags, const CheckContext &cx,
-                                                 char delimiter)
-{
-    if (!d) [[likely]]
-        appendColumnsOf(out, b, r, nullptr, flags, cx, delimiter);
+    if (!c.d) [[likely]]
+        writeColumns(c);
     else
-        appendDocumentColumns(out, b, r, *d, flags, cx, delimiter);
+        writeDocumentColumns(c);
 }
 
 // A row that cannot be written as it stands: bytes that are not UTF-8
@@ -363,39 +139,6 @@ void appendBrokenRow(std::string &out, std::string_view row, std::ptrdiff_t stra
     out += '"';
 }
 
-// The columns after the notes: the 重复 field's place (filled by the
-// collector, which sees the rows in input order), 核对 and 年龄.
-void appendRowChecks(std::string &out, RowWriter &b, const DeepResult &r, std::string_view sex, std::string_view birth,
-                     const CheckContext &cx, char delimiter, std::string &text, RowMark *mark, ChunkResult *result)
-{
-    b.make(out, 8);
-    b.put(delimiter);
-    mark->splice = static_cast<std::uint32_t>(out.size() + b.size());
-    b.put(delimiter);
-    if (cx.sexColumn >= 0 || cx.birthColumn >= 0) {
-        text.clear();
-        const CrossOutcome cross = appendCrossCheck(text, sex, birth, r, cx.english);
-        result->unreadableValues += cross.unreadable;
-        if (cross.mismatch) {
-            ++result->crossMismatches;
-            mark->flagged = true;
-            b.flushTo(out);
-            appendField(out, text, delimiter);
-        }
-    }
-    b.make(out, 8);
-    b.put(delimiter);
-    if (cx.ageOn != 0 && r.birthDate != 0) {
-        const int age = identity::completedYears(r.birthDate, cx.ageOn);
-        if (age >= 100)
-            b.put(static_cast<char>('0' + age / 100 % 10));
-        if (age >= 10)
-            b.put(static_cast<char>('0' + age / 10 % 10));
-        if (age >= 0)
-            b.put(static_cast<char>('0' + age % 10));
-    }
-}
-
 // The rows of a chunk. kWide: the sixteen-byte field scan where SSE2 is
 // built (elsewhere both forms are the eight-byte scan). One form is chosen
 // per chunk, so the row loop carries no test of its own.
@@ -429,6 +172,7 @@ void checkRows(const char *data, std::size_t size, const CheckContext &cx, Chunk
     std::string &out = result->out;
     DocumentResult document; // the rows that need it, one at a time
     std::string crossText;
+    const identity::Words &words = identity::words(cx.language);
 
     while (p < end) {
         const uchar8 *const rowStart = p;
@@ -574,9 +318,8 @@ void checkRows(const char *data, std::size_t size, const CheckContext &cx, Chunk
 
         RowMark mark;
         mark.line = static_cast<std::uint32_t>(rowLine);
-        const Verdict shown = doc ? doc->verdict : r.verdict;
-        mark.flagged = (doc && doc->added != identity::DocVerdict::None)
-            || (shown != Verdict::Valid && shown != Verdict::ValidUpgraded);
+        mark.attention = identity::needsAttention(doc ? identity::outcomeOf(*doc) : identity::outcomeOf(r.verdict));
+        mark.flagged = mark.attention;
         if (cx.duplicates && r.hasNumber)
             mark.key = duplicateKey(r.number);
         if (cx.write) {
@@ -591,15 +334,15 @@ void checkRows(const char *data, std::size_t size, const CheckContext &cx, Chunk
             for (int f = field + 1; f < columns; ++f)
                 out += outDelimiter;
             RowWriter tail;
-            appendColumns(out, tail, r, doc, flags, cx, outDelimiter);
-            appendRowChecks(out, tail, r, sexField, birthField, cx, outDelimiter, crossText, &mark, result);
+            appendColumns(
+                {out, tail, r, doc, flags, cx, words, outDelimiter, sexField, birthField, crossText, &mark, result});
             tail.make(out, lineEnd.size());
             tail.put(lineEnd);
             tail.flushTo(out);
         } else if (cx.sexColumn >= 0 || cx.birthColumn >= 0) {
             // Counts only: the cross-check's counts still.
             crossText.clear();
-            const CrossOutcome cross = appendCrossCheck(crossText, sexField, birthField, r, cx.english);
+            const CrossOutcome cross = appendCrossCheck(crossText, sexField, birthField, r, cx.language);
             result->unreadableValues += cross.unreadable;
             result->crossMismatches += cross.mismatch ? 1 : 0;
         }
@@ -620,52 +363,39 @@ void checkChunk(const char *data, std::size_t size, const CheckContext &cx, Chun
         checkRows<true>(data, size, cx, result, scratch);
 }
 
-namespace {
-constexpr std::array<const char *, 12> kChineseNames = {"18位号码", "核验结果", "省",       "市",   "县",   "出生日期",
-                                                        "性别",     "备注",     "证件类型", "重复", "核对", "年龄"};
-constexpr std::array<const char *, 12> kEnglishNames = {"number18", "verdict",    "province",    "city",
-                                                        "county",   "birth_date", "sex",         "notes",
-                                                        "doc_type", "duplicate",  "cross_check", "age"};
-} // namespace
-
-std::span<const char *const> appendedColumnNames(bool english)
-{
-    return english ? std::span<const char *const>(kEnglishNames) : std::span<const char *const>(kChineseNames);
-}
-
 QByteArray annotatedHeader(QByteArray row, const CheckContext &cx)
 {
     if (!cx.layout.delimiter && (row.contains(',') || row.contains('"')))
         row = '"' + row.replace("\"", "\"\"") + '"';
     const char delimiter = cx.layout.delimiter ? cx.layout.delimiter : ',';
-    for (const char *name : appendedColumnNames(cx.english)) {
+    for (const ColumnInfo &column : kColumns) {
+        const std::string_view header = columnHeader(column, cx.language);
         row += delimiter;
-        row += name;
+        row += QByteArrayView(header.data(), static_cast<qsizetype>(header.size()));
     }
     row += cx.layout.lineEnd;
     return row;
 }
 
-std::string_view longRowNote(bool english)
+QString describeProblem(RowProblem problem, identity::Language language)
 {
-    return english ? "row too long, written as it is, not checked" : "行过长，原样写出，未核验";
-}
-
-QString describeProblem(RowProblem problem, bool english)
-{
+    const identity::Words::Problems &w = identity::words(language).problems;
+    std::string_view text;
     switch (problem) {
     case RowProblem::UnterminatedQuote:
-        return english ? QStringLiteral("unterminated quote; the row ends with this line")
-                       : QStringLiteral("引号未闭合，该行到此行末为止");
+        text = w.unterminatedQuote;
+        break;
     case RowProblem::Undecodable:
-        return english ? QStringLiteral("undecodable bytes") : QStringLiteral("含无法解码的字节");
+        text = w.undecodable;
+        break;
     case RowProblem::MissingColumn:
-        return english ? QStringLiteral("missing column") : QStringLiteral("缺少号码所在的列");
+        text = w.missingColumn;
+        break;
     case RowProblem::LongRow:
-        return english ? QStringLiteral("row longer than the limit of 16 MiB; written as it is, not checked")
-                       : QStringLiteral("该行超过 16 MiB 的长度上限，已原样写出，未核验");
+        text = w.longRow;
+        break;
     }
-    return {};
+    return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));
 }
 
 } // namespace listcheck

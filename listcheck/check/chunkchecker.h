@@ -7,13 +7,14 @@
 
 #include "identity/deepcheck.h"
 #include "identity/documents.h"
+#include "identity/outcome.h"
+#include "identity/words.h"
 #include "listcheck/input/listlayout.h"
 
 #include <QByteArray>
 
 #include <array>
 #include <cstdint>
-#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -22,20 +23,13 @@ namespace listcheck {
 
 class RegionNames;
 
-// The verdicts counted: Verdict's, then the ones the documents add
-// (DocVerdict without None), in that order.
-constexpr int kCountedVerdicts = identity::kVerdictCount + identity::kDocVerdictCount - 1;
-
-// The word of a counted verdict, by its place in ChunkResult::counts.
-std::string_view countedVerdictWord(int index, bool english);
-
 enum class RowProblem : std::uint8_t { UnterminatedQuote, Undecodable, MissingColumn, LongRow };
 
 struct CheckContext {
     ListLayout layout;
     std::uint32_t today = 0; // yyyymmdd
     const RegionNames *regions = nullptr;
-    bool english = false;
+    identity::Language language = identity::Language::Chinese;
     bool write = true; // false: counts only
     // The field scan eight bytes at a time even where the sixteen-byte
     // (SSE2) one is built, so the two can be compared on one machine.
@@ -58,15 +52,16 @@ struct RowMark {
     std::uint32_t start = 0;  // offset of the row in out
     std::uint32_t splice = 0; // offset of the empty 重复 field's place
     std::uint32_t line = 0;   // 1-based, within the chunk
-    bool flagged = false;
+    bool attention = false;   // its outcome needs attention (identity::needsAttention), or it was not checked
+    bool flagged = false;     // attention, or its own columns disagree with the number
 };
 
 struct ChunkResult {
     std::string out; // UTF-8 rows, kept between chunks for its capacity
     qint64 rows = 0;
-    qint64 lines = 0; // line ends in the chunk
-    std::array<qint64, kCountedVerdicts> counts{};
-    std::array<qint64, identity::kDocTypeCount> types{}; // by identity::DocType
+    qint64 lines = 0;                                     // line ends in the chunk
+    std::array<qint64, identity::kOutcomeCount> counts{}; // by identity::Outcome
+    std::array<qint64, identity::kDocTypeCount> types{};  // by identity::DocType
     struct Problem {
         qint64 line; // 1-based, within the chunk
         RowProblem problem;
@@ -89,20 +84,12 @@ struct ChunkResult {
 void checkChunk(const char *data, std::size_t size, const CheckContext &context, ChunkResult *result,
                 std::string &scratch);
 
-// The names of the appended columns, in order (the verdict is the second;
-// the last three are 重复, 核对 and 年龄).
-std::span<const char *const> appendedColumnNames(bool english);
-constexpr int kVerdictColumn = 1;
-
 // The header row as written: row (UTF-8, without its line end) as it
 // stands, quoted as one field for plain lines, then the appended column
-// names and the line end.
+// names (columns.h) and the line end.
 QByteArray annotatedHeader(QByteArray row, const CheckContext &context);
 
-// The notes column of a row longer than the limit, in the run's language.
-std::string_view longRowNote(bool english);
-
-// Short text of a problem, in the run's language.
-QString describeProblem(RowProblem problem, bool english);
+// Short text of a problem, in language.
+QString describeProblem(RowProblem problem, identity::Language language);
 
 } // namespace listcheck

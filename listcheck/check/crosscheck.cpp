@@ -1,11 +1,11 @@
 #include "listcheck/check/crosscheck.h"
 
+#include "identity/isodate.h"
 #include "listcheck/check/cellvalues.h"
 #include "listcheck/input/csvfields.h"
 #include "listcheck/input/listlayout.h"
 
 #include <array>
-#include <cstdio>
 #include <vector>
 
 namespace listcheck {
@@ -84,14 +84,6 @@ bool findColumn(const std::vector<std::string> &header, int numberColumn, const 
     return false;
 }
 
-void appendDate(std::string &out, std::uint32_t date)
-{
-    const std::uint32_t parts[3] = {date / 10000 % 10000, date / 100 % 100, date % 100};
-    char text[16];
-    const int n = std::snprintf(text, sizeof text, "%04u-%02u-%02u", parts[0], parts[1], parts[2]);
-    out.append(text, static_cast<std::size_t>(n));
-}
-
 } // namespace
 
 bool isSexHeader(std::string_view field)
@@ -123,8 +115,9 @@ bool findCrossColumns(const QByteArray &headerRow, char delimiter, int numberCol
 }
 
 CrossOutcome appendCrossCheck(std::string &out, std::string_view sex, std::string_view birth,
-                              const identity::DeepResult &number, bool english)
+                              const identity::DeepResult &number, identity::Language language)
 {
+    const identity::Words &w = identity::words(language);
     CrossOutcome outcome;
     if (!number.hasNumber)
         return outcome; // nothing sure to hold them against
@@ -134,8 +127,8 @@ CrossOutcome appendCrossCheck(std::string &out, std::string_view sex, std::strin
         if (value.kind == ValueKind::Unreadable) {
             ++outcome.unreadable;
         } else if (value.kind == ValueKind::Read && value.male != number.male()) {
-            out.append(english ? "sex differs: number says " : "性别不符：号码为");
-            out.append(number.male() ? (english ? "male" : "男") : (english ? "female" : "女"));
+            out.append(w.sexDiffers);
+            out.append(identity::sexWord(w, number.male()));
         }
     }
     if (!birth.empty() && number.birthDate != 0) {
@@ -147,9 +140,11 @@ CrossOutcome appendCrossCheck(std::string &out, std::string_view sex, std::strin
                 value.monthOnly() ? value.date / 100 != number.birthDate / 100 : value.date != number.birthDate;
             if (differs) {
                 if (out.size() > start)
-                    out.append(english ? "; " : "；");
-                out.append(english ? "birth date differs: number says " : "出生日期不符：号码为");
-                appendDate(out, number.birthDate);
+                    out.append(w.separator);
+                out.append(w.birthDateDiffers);
+                char date[identity::kIsoDateLength];
+                identity::writeIsoDate(date, number.birthDate);
+                out.append(date, identity::kIsoDateLength);
             }
         }
     }

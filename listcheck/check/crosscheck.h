@@ -5,6 +5,7 @@
 // disagreement is written in the 核对 column.
 
 #include "identity/deepcheck.h"
+#include "identity/words.h"
 
 #include <QByteArray>
 #include <QString>
@@ -37,8 +38,9 @@ struct CrossOutcome {
 };
 
 // Compares the row's values (field text, unquoted; empty when the column is
-// missing) with the number's, appending the 核对 text (no delimiters) to out.
+// missing) with the number's, appending the 核对 text (no delimiters) in
+// language to out.
 CrossOutcome appendCrossCheck(std::string &out, std::string_view sex, std::string_view birth,
-                              const identity::DeepResult &number, bool english);
+                              const identity::DeepResult &number, identity::Language language);
 
 } // namespace listcheck

@@ -239,14 +239,10 @@ void DuplicateTable::grow(Part &part)
     part.owned = std::move(bigger);
 }
 
-void appendDuplicateText(std::string &out, std::uint64_t firstRow, bool english)
+void appendDuplicateText(std::string &out, std::uint64_t firstRow, identity::Language language)
 {
-    const std::string n = std::to_string(firstRow);
-    if (english) {
-        out.append("same as row ").append(n);
-    } else {
-        out.append("与第").append(n).append("行重复");
-    }
+    const identity::Around &around = identity::words(language).duplicate;
+    out.append(around.before).append(std::to_string(firstRow)).append(around.after);
 }
 
 } // namespace listcheck

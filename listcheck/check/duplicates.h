@@ -22,6 +22,7 @@
 // workers look their own rows up with countShared, which takes each part's
 // lock, so the lookups are spread over every core instead of one thread.
 
+#include "identity/words.h"
 #include "listcheck/check/zeroedregion.h"
 
 #include <atomic>
@@ -89,6 +90,6 @@ private:
 };
 
 // "与第N行重复" / "same as row N".
-void appendDuplicateText(std::string &out, std::uint64_t firstRow, bool english);
+void appendDuplicateText(std::string &out, std::uint64_t firstRow, identity::Language language);
 
 } // namespace listcheck

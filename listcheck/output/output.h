@@ -25,6 +25,11 @@ public:
         static_cast<void>(count);
         return true;
     }
+    // Whether the output is told, row by row, which rows need attention (a
+    // workbook fills them): rowAttention is then called for every row it is
+    // given, in order, before the row's text. The header row is not one.
+    virtual bool wantsRowAttention() const { return false; }
+    virtual void rowAttention(bool needed) { static_cast<void>(needed); }
     // After the last row, with the summary complete.
     virtual bool commit() = 0;
     // Leaves nothing of a failed or cancelled run behind.

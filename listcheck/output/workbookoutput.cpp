@@ -1,8 +1,8 @@
 #include "listcheck/output/workbookoutput.h"
 
-#include "identity/deepcheck.h"
-#include "listcheck/check/chunkchecker.h"
+#include "listcheck/check/columns.h"
 #include "listcheck/listcheck.h"
+#include "listcheck/summarycounts.h"
 
 #include <QFileInfo>
 
@@ -56,13 +56,10 @@ void splitRecord(std::string_view record, char delimiter, std::vector<std::strin
 } // namespace
 
 WorkbookOutput::WorkbookOutput(QString target, QString sheetName, const Summary *summary, TypedRows *typedRows,
-                               bool english)
+                               identity::Language language)
     : m_target(std::move(target)), m_sheetName(std::move(sheetName)), m_summary(summary), m_typedRows(typedRows),
-      m_english(english)
-{
-    for (identity::Verdict v : {identity::Verdict::Valid, identity::Verdict::ValidUpgraded})
-        m_validWords.push_back(identity::verdictWord(v, english));
-}
+      m_language(language)
+{}
 
 WorkbookOutput::~WorkbookOutput()
 {
@@ -91,8 +88,8 @@ bool WorkbookOutput::open(const ListLayout &layout)
         // A list without a header row still gets the names of the
         // appended columns, above blank input columns.
         m_appended.clear();
-        for (const char *name : appendedColumnNames(m_english))
-            m_appended.emplace_back(name);
+        for (const ColumnInfo &column : kColumns)
+            m_appended.push_back(columnHeader(column, m_language));
         if (!m_writer.writeRow({}, m_appended, false))
             return fail(m_writer.errorString());
     }
@@ -148,6 +145,18 @@ bool WorkbookOutput::handOver(bool atEnd)
     Block block;
     block.text.assign(m_text, 0, end);
     m_text.erase(0, end);
+    block.attention.reserve(records);
+    for (std::size_t i = 0; i < records; ++i) {
+        if (m_headerDue) {
+            m_headerDue = false;
+            block.attention.push_back(false);
+        } else if (!m_attention.empty()) {
+            block.attention.push_back(m_attention.front());
+            m_attention.pop_front();
+        } else {
+            block.attention.push_back(false);
+        }
+    }
     if (m_typedRows) {
         const std::size_t n = std::min(records, m_typedRows->size());
         block.typed.reserve(n);
@@ -199,7 +208,8 @@ void WorkbookOutput::writeBlocks()
             std::string_view record(text.data() + start, i - start);
             if (record.ends_with('\r'))
                 record.remove_suffix(1);
-            ok = writeRecord(record, typed < block.typed.size() ? &block.typed[typed] : nullptr);
+            ok = writeRecord(record, typed < block.typed.size() ? &block.typed[typed] : nullptr,
+                             typed < block.attention.size() && block.attention[typed]);
             ++typed;
             start = i + 1;
         }
@@ -214,12 +224,11 @@ void WorkbookOutput::writeBlocks()
     }
 }
 
-bool WorkbookOutput::writeRecord(std::string_view record, const workbook::OwnedRow *typed)
+bool WorkbookOutput::writeRecord(std::string_view record, const workbook::OwnedRow *typed, bool attention)
 {
     std::size_t fields = 0;
     splitRecord(record, m_delimiter, m_fields, &fields);
-    const std::size_t appendedCount = appendedColumnNames(m_english).size();
-    const std::size_t inputCount = fields > appendedCount ? fields - appendedCount : 0;
+    const std::size_t inputCount = fields > kColumnCount ? fields - kColumnCount : 0;
 
     m_appended.clear();
     for (std::size_t i = inputCount; i < fields; ++i)
@@ -238,14 +247,7 @@ bool WorkbookOutput::writeRecord(std::string_view record, const workbook::OwnedR
         cells = m_cells;
     }
 
-    bool flagged = false;
-    if (m_headerDue) {
-        m_headerDue = false;
-    } else if (m_appended.size() > static_cast<std::size_t>(kVerdictColumn)) {
-        const std::string_view verdict = m_appended[kVerdictColumn];
-        flagged = std::find(m_validWords.begin(), m_validWords.end(), verdict) == m_validWords.end();
-    }
-    return m_writer.writeRow(cells, m_appended, flagged);
+    return m_writer.writeRow(cells, m_appended, attention);
 }
 
 bool WorkbookOutput::stopWriter()
@@ -275,18 +277,8 @@ bool WorkbookOutput::commit()
         counts.back().count = count;
     };
     if (m_summary) {
-        add(m_english ? QStringLiteral("rows") : QStringLiteral("行数"), m_summary->rows);
-        for (const auto &[word, count] : m_summary->counts)
-            add(word, count);
-        for (const auto &[type, count] : m_summary->types)
-            add(type, count);
-        add(m_english ? QStringLiteral("duplicate-rows") : QStringLiteral("重复行"), m_summary->duplicateRows);
-        add(m_english ? QStringLiteral("persons-listed-twice-or-more") : QStringLiteral("重复出现的人"),
-            m_summary->repeatedPersons);
-        add(m_english ? QStringLiteral("cross-check-mismatches") : QStringLiteral("性别或出生日期不符"),
-            m_summary->crossMismatches);
-        add(m_english ? QStringLiteral("unreadable-values") : QStringLiteral("无法识别的性别或日期"),
-            m_summary->unreadableValues);
+        for (const auto &[label, count] : summaryCounts(*m_summary, m_language, true, true))
+            add(label, count);
     }
     for (std::size_t i = 0; i < counts.size(); ++i)
         counts[i].label = std::string_view(labels[i].constData(), static_cast<std::size_t>(labels[i].size()));

@@ -1,5 +1,8 @@
 #include "listcheck/run/chunkjob.h"
 
+#include "identity/notes.h"
+#include "identity/words.h"
+#include "listcheck/check/columns.h"
 #include "listcheck/check/duplicates.h"
 #include "listcheck/input/csvfields.h"
 
@@ -68,6 +71,14 @@ void ChunkJob::passLongRow()
     }
     if (!context.write)
         return;
+    if (first && context.rowMarks) {
+        // Not checked: it needs attention, and is never left out.
+        RowMark mark;
+        mark.line = 1;
+        mark.attention = true;
+        mark.flagged = true;
+        result.marks.push_back(mark);
+    }
     std::string_view text(data, content);
     if (m_work.input != Encoding::Utf8) {
         const QByteArray utf8 = toUtf8(QByteArrayView(data, static_cast<qsizetype>(content)), m_work.input);
@@ -94,10 +105,13 @@ void ChunkJob::passLongRow()
         if (!delimiter || quoteOpen)
             out += '"';
         const char outDelimiter = delimiter ? delimiter : ',';
-        // The appended columns empty but for the notes (the eighth).
-        out.append(8, outDelimiter);
-        appendField(out, longRowNote(context.english), outDelimiter);
-        out.append(appendedColumnNames(context.english).size() - 8, outDelimiter);
+        // The appended columns empty but for the notes.
+        constexpr std::size_t kNotes = columnIndex(Column::Notes);
+        identity::NoteList notes;
+        notes.add(identity::NoteCode::LongRow);
+        out.append(kNotes + 1, outDelimiter);
+        appendField(out, identity::noteText(notes, context.language), outDelimiter);
+        out.append(kColumnCount - kNotes - 1, outDelimiter);
         out.append(context.layout.lineEnd.constData(), static_cast<std::size_t>(context.layout.lineEnd.size()));
     }
     if (m_work.output != Encoding::Utf8) {

@@ -72,7 +72,7 @@ bool ListRun::exec(ChunkReader &reader, qint64 bytesTotal, Output *output, Encod
         return false;
     m_context.today = identity::packedDate(m_options.today.isValid() ? m_options.today : QDate::currentDate());
     m_context.regions = &regions;
-    m_context.english = m_options.english;
+    m_context.language = m_options.language;
     m_context.write = output != nullptr;
     m_context.scalarScan = m_tuning.scalarScan;
 
@@ -85,7 +85,7 @@ bool ListRun::exec(ChunkReader &reader, qint64 bytesTotal, Output *output, Encod
     }
     if (!writeHeader(reader, output, inputEncoding, outputEncoding))
         return false;
-    if (!prepareRowChecks(outputEncoding))
+    if (!prepareRowChecks(outputEncoding, output))
         return false;
 
     const ChunkWork work{&m_context, inputEncoding, outputEncoding, m_sharedDuplicates.get()};
@@ -188,8 +188,9 @@ bool ListRun::writeHeader(ChunkReader &reader, Output *output, Encoding inputEnc
 }
 
 // The columns after the notes: the cross-check's columns, the day of the
-// ages, and the collector's part for duplicates and --only-problems.
-bool ListRun::prepareRowChecks(Encoding outputEncoding)
+// ages, and the collector's part for duplicates, --only-problems and an
+// output told which rows need attention.
+bool ListRun::prepareRowChecks(Encoding outputEncoding, const Output *output)
 {
     if (m_options.crossCheck) {
         CrossColumns columns;
@@ -205,11 +206,11 @@ bool ListRun::prepareRowChecks(Encoding outputEncoding)
                                                                            : QDate::currentDate());
     m_context.duplicates = m_options.duplicates;
     const bool onlyProblems = m_options.onlyProblems && m_context.write;
-    m_context.rowMarks = m_context.duplicates || onlyProblems;
+    m_context.rowMarks = m_context.duplicates || onlyProblems || (output && output->wantsRowAttention());
     if (m_context.duplicates && !m_context.write)
         m_sharedDuplicates = std::make_unique<DuplicateTable>(static_cast<std::size_t>(m_expectedRows));
     else if (m_context.rowMarks)
-        m_marked = std::make_unique<MarkedRows>(m_context.duplicates, onlyProblems, m_options.english, outputEncoding,
+        m_marked = std::make_unique<MarkedRows>(m_context.duplicates, onlyProblems, m_options.language, outputEncoding,
                                                 m_tuning.rowOfLine, m_expectedRows);
     return true;
 }
@@ -305,7 +306,7 @@ bool ListRun::collect(const ChunkJob &job, Output *output, const QString &inputN
             continue;
         }
         m_summary->problems.append(
-            {inputName, m_linesDone + problem.line, describeProblem(problem.problem, m_options.english)});
+            {inputName, m_linesDone + problem.line, describeProblem(problem.problem, m_options.language)});
     }
     m_linesDone += r.lines;
     return true;
@@ -319,15 +320,8 @@ void ListRun::finishSummary(const QString &inputName)
     }
     if (m_problemsLeftOut > 0)
         m_summary->problems.append({inputName, 0, QStringLiteral("%1 more rows reported").arg(m_problemsLeftOut)});
-    const auto text = [](std::string_view word) {
-        return QString::fromUtf8(word.data(), static_cast<qsizetype>(word.size()));
-    };
-    for (int v = 0; v < kCountedVerdicts; ++v)
-        m_summary->counts.append(
-            {text(countedVerdictWord(v, m_options.english)), m_counts[static_cast<std::size_t>(v)]});
-    for (int t = 0; t < identity::kDocTypeCount; ++t)
-        m_summary->types.append({text(identity::docTypeWord(static_cast<identity::DocType>(t), m_options.english)),
-                                 m_types[static_cast<std::size_t>(t)]});
+    m_summary->counts = m_counts;
+    m_summary->types = m_types;
 }
 
 void ListRun::reportProgress(const ChunkReader &reader, bool force)

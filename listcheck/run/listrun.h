@@ -62,7 +62,7 @@ private:
     bool fail(Problem problem);
     bool cancelled() const { return m_cancel && m_cancel->load(); }
     bool readLayout(ChunkReader &reader, Encoding *inputEncoding);
-    bool prepareRowChecks(Encoding outputEncoding);
+    bool prepareRowChecks(Encoding outputEncoding, const Output *output);
     bool writeHeader(ChunkReader &reader, Output *output, Encoding inputEncoding, Encoding outputEncoding);
     bool checkChunks(ChunkReader &reader, Output *output, const ChunkWork &work);
     bool collect(const ChunkJob &job, Output *output, const QString &inputName);
@@ -83,7 +83,7 @@ private:
     qint64 m_expectedRows = 0; // from the sample's rows and the size; 0: not known
     qint64 m_linesDone = 0;
     qint64 m_problemsLeftOut = 0;
-    std::array<qint64, kCountedVerdicts> m_counts{};
+    std::array<qint64, identity::kOutcomeCount> m_counts{};
     std::array<qint64, identity::kDocTypeCount> m_types{};
     QElapsedTimer m_sinceProgress;
 };

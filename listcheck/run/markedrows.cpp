@@ -12,10 +12,10 @@ constexpr std::size_t kPrefetchAhead = 16;
 
 } // namespace
 
-MarkedRows::MarkedRows(bool duplicates, bool onlyProblems, bool english, Encoding outputEncoding,
+MarkedRows::MarkedRows(bool duplicates, bool onlyProblems, identity::Language language, Encoding outputEncoding,
                        std::function<qint64(qint64)> rowOfLine, qint64 expectedRows)
     : m_table(duplicates ? std::make_unique<DuplicateTable>(static_cast<std::size_t>(expectedRows)) : nullptr),
-      m_onlyProblems(onlyProblems), m_english(english), m_outputEncoding(outputEncoding),
+      m_onlyProblems(onlyProblems), m_language(language), m_outputEncoding(outputEncoding),
       m_rowOfLine(std::move(rowOfLine))
 {}
 
@@ -29,6 +29,7 @@ bool MarkedRows::take(const ChunkResult &result, qint64 lineBase, Output *output
     const std::vector<RowMark> &marks = result.marks;
     const char *const text = result.out.data();
     std::size_t from = 0; // the start of the run not yet written
+    const bool tellAttention = output && output->wantsRowAttention();
     const auto writeUpTo = [&](std::size_t to) {
         const bool ok = to <= from || output->write(text + from, to - from);
         from = to;
@@ -50,7 +51,7 @@ bool MarkedRows::take(const ChunkResult &result, qint64 lineBase, Output *output
                     m_repeatedPersons += seen.secondTime ? 1 : 0;
                     if (output) {
                         m_text.clear();
-                        appendDuplicateText(m_text, seen.firstRow, m_english);
+                        appendDuplicateText(m_text, seen.firstRow, m_language);
                     }
                 }
             }
@@ -66,6 +67,8 @@ bool MarkedRows::take(const ChunkResult &result, qint64 lineBase, Output *output
                 return false;
             continue;
         }
+        if (tellAttention)
+            output->rowAttention(mark.attention);
         if (repeated) {
             if (!writeUpTo(mark.splice))
                 return false;

@@ -1,7 +1,8 @@
 #pragma once
 // The collector's work on a chunk's marked rows, in input order: the
 // duplicate lookups, whose answers are spliced into each row's 重复 field,
-// and, for --only-problems, leaving out the rows that need no attention.
+// for --only-problems, leaving out the rows that need no attention, and for
+// an output that asks (a workbook), telling it which rows need attention.
 // Workers cannot do either: both depend on the rows before, in other chunks.
 
 #include "listcheck/check/chunkchecker.h"
@@ -21,7 +22,7 @@ public:
     // duplicates: look rows up; onlyProblems: leave out the rest.
     // rowOfLine maps a line of the text to the row the user sees (empty:
     // the line itself); expectedRows sizes the duplicate table (0: not known).
-    MarkedRows(bool duplicates, bool onlyProblems, bool english, Encoding outputEncoding,
+    MarkedRows(bool duplicates, bool onlyProblems, identity::Language language, Encoding outputEncoding,
                std::function<qint64(qint64)> rowOfLine, qint64 expectedRows);
     ~MarkedRows();
 
@@ -35,7 +36,7 @@ public:
 private:
     std::unique_ptr<DuplicateTable> m_table;
     const bool m_onlyProblems;
-    const bool m_english;
+    const identity::Language m_language;
     const Encoding m_outputEncoding;
     const std::function<qint64(qint64)> m_rowOfLine;
     std::string m_text;

@@ -36,7 +36,7 @@ QString described(const CommandLine &line)
     add(!run.sheet.isEmpty(), QStringLiteral("sheet=") + run.sheet);
     add(!run.sexColumn.isEmpty(), QStringLiteral("sex-column=") + run.sexColumn);
     add(!run.birthColumn.isEmpty(), QStringLiteral("birth-column=") + run.birthColumn);
-    add(run.english, QStringLiteral("lang=en"));
+    add(run.language == identity::Language::English, QStringLiteral("lang=en"));
     add(!run.inputEncoding.isEmpty(), QStringLiteral("input-encoding=") + QString::fromLatin1(run.inputEncoding));
     add(!run.outputEncoding.isEmpty(), QStringLiteral("output-encoding=") + QString::fromLatin1(run.outputEncoding));
     add(run.outputFormat == listcheck::OutputFormat::Csv, QStringLiteral("format=csv"));

@@ -2,6 +2,7 @@
 // precedence between faults.
 
 #include "identity/deepcheck.h"
+#include "identity/words.h"
 
 #include <QTest>
 
@@ -207,15 +208,16 @@ void TestDeepCheck::words()
     // Every verdict has its own word in both languages.
     QSet<QByteArray> english, chinese;
     for (int v = 0; v < identity::kVerdictCount; ++v) {
-        const auto e = identity::verdictWord(Verdict(v), true);
-        const auto c = identity::verdictWord(Verdict(v), false);
+        const auto e = identity::verdictWord(Verdict(v), identity::Language::English);
+        const auto c = identity::verdictWord(Verdict(v), identity::Language::Chinese);
         english.insert(QByteArray(e.data(), qsizetype(e.size())));
         chinese.insert(QByteArray(c.data(), qsizetype(c.size())));
     }
     QCOMPARE(english.size(), identity::kVerdictCount);
     QCOMPARE(chinese.size(), identity::kVerdictCount);
-    QCOMPARE(QByteArray(identity::verdictWord(Verdict::ValidUpgraded, false).data()), QByteArray("有效（15位已升级）"));
-    QCOMPARE(QByteArray(identity::verdictWord(Verdict::SpreadsheetDamaged, true).data()),
+    QCOMPARE(QByteArray(identity::verdictWord(Verdict::ValidUpgraded, identity::Language::Chinese).data()),
+             QByteArray("有效（15位已升级）"));
+    QCOMPARE(QByteArray(identity::verdictWord(Verdict::SpreadsheetDamaged, identity::Language::English).data()),
              QByteArray("spreadsheet-damaged"));
 }
 

@@ -3,6 +3,7 @@
 // only, the workers share the duplicate table and count as the collector.
 
 #include "listcheck/listcheck.h"
+#include "listcheck/summarycounts.h"
 
 #include <QDir>
 #include <QFile>
@@ -39,7 +40,7 @@ void TestListCheckApi::initTestCase()
     QCOMPARE(f.write(text), text.size());
     m_options.dbFile = QStringLiteral(BUNDLED_MDB);
     m_options.jobs = 2;
-    m_options.english = true;
+    m_options.language = identity::Language::English;
 }
 
 void TestListCheckApi::progressAndCounts()
@@ -65,10 +66,13 @@ void TestListCheckApi::progressAndCounts()
     QCOMPARE(seen.last().bytesDone, QFileInfo(m_input).size());
     QCOMPARE(seen.last().bytesTotal, QFileInfo(m_input).size());
     QCOMPARE(summary.rows, qint64(kRows));
-    QCOMPARE(summary.counts.size(), 14);
-    QCOMPARE(summary.counts.at(0), qMakePair(QStringLiteral("valid"), qint64(kRows / 2)));
-    QCOMPARE(summary.counts.at(1), qMakePair(QStringLiteral("valid-upgraded"), qint64(kRows / 2)));
-    QCOMPARE(summary.counts.at(10), qMakePair(QStringLiteral("spreadsheet-damaged"), qint64(0)));
+    QCOMPARE(listcheck::verdictCounts(summary, m_options.language).size(), 14);
+    QCOMPARE(listcheck::verdictCounts(summary, m_options.language).at(0),
+             qMakePair(QStringLiteral("valid"), qint64(kRows / 2)));
+    QCOMPARE(listcheck::verdictCounts(summary, m_options.language).at(1),
+             qMakePair(QStringLiteral("valid-upgraded"), qint64(kRows / 2)));
+    QCOMPARE(listcheck::verdictCounts(summary, m_options.language).at(10),
+             qMakePair(QStringLiteral("spreadsheet-damaged"), qint64(0)));
     QVERIFY(summary.problems.isEmpty());
     QVERIFY(QFileInfo(output).size() > QFileInfo(m_input).size());
 }

@@ -246,7 +246,7 @@ void TestListEngine::problemsAsData()
                             "\"never closed,3\n"
                             "\xFF\xFE,4\n";
     listcheck::RunOptions options;
-    options.english = true;
+    options.language = identity::Language::English;
     options.inputEncoding = "utf-8";
     for (const Way &way : {kWhole, kWays[0]}) {
         const Checked c = check(list, way, options);

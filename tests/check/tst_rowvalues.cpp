@@ -129,7 +129,7 @@ void TestRowValues::crossCheckText()
     std::string text;
     const listcheck::CrossOutcome outcome = listcheck::appendCrossCheck(
         text, std::string_view(sex.constData(), static_cast<std::size_t>(sex.size())),
-        std::string_view(birth.constData(), static_cast<std::size_t>(birth.size())), r, false);
+        std::string_view(birth.constData(), static_cast<std::size_t>(birth.size())), r, identity::Language::Chinese);
     QCOMPARE(QString::fromStdString(text), expected);
     QCOMPARE(outcome.mismatch, !expected.isEmpty());
     QCOMPARE(outcome.unreadable, unreadable);

@@ -2,6 +2,7 @@
 // of real-shaped numbers per document, built with the published check rules.
 
 #include "identity/documents.h"
+#include "identity/words.h"
 
 #include <QRandomGenerator>
 #include <QTest>
@@ -286,12 +287,12 @@ void TestDocuments::classify()
     const identity::DocumentResult d = identity::checkDocument(
         std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())), kToday, &counties);
     QCOMPARE(d.type, type);
-    const std::string_view word = identity::documentVerdictWord(d, false);
+    const std::string_view word = identity::verdictWord(identity::outcomeOf(d), identity::Language::Chinese);
     QCOMPARE(QString::fromUtf8(word.data(), static_cast<qsizetype>(word.size())), verdict);
     const std::string_view shown = d.reading.numberView();
     QCOMPARE(QString::fromLatin1(shown.data(), static_cast<qsizetype>(shown.size())), number);
     QCOMPARE(resultSex(d), sex);
-    QCOMPARE(QString::fromStdString(identity::documentNote(d, false)), note);
+    QCOMPARE(QString::fromStdString(identity::noteText(identity::documentNotes(d), identity::Language::Chinese)), note);
     if (d.verdict == Verdict::BadCheck && d.added == DocVerdict::None)
         QVERIFY(d.expectedCheck != 0);
 }
@@ -339,9 +340,10 @@ void TestDocuments::englishWords()
     const QByteArray utf8 = text.toUtf8();
     const identity::DocumentResult d = identity::checkDocument(
         std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())), kToday, &counties);
-    QCOMPARE(QString::fromUtf8(identity::docTypeWord(d.type, true).data()), type);
-    QCOMPARE(QString::fromUtf8(identity::documentVerdictWord(d, true).data()), verdict);
-    QCOMPARE(QString::fromStdString(identity::documentNote(d, true)), note);
+    QCOMPARE(QString::fromUtf8(identity::docTypeWord(d.type, identity::Language::English).data()), type);
+    QCOMPARE(QString::fromUtf8(identity::verdictWord(identity::outcomeOf(d), identity::Language::English).data()),
+             verdict);
+    QCOMPARE(QString::fromStdString(identity::noteText(identity::documentNotes(d), identity::Language::English)), note);
 }
 
 // The look-alikes' check characters, each computed by hand from the
@@ -478,7 +480,7 @@ void TestDocuments::citizenNumbersUnchanged()
         QCOMPARE(d.verdict, r.verdict);
         QCOMPARE(d.reading.numberView(), r.numberView());
         QCOMPARE(d.reading.birthDate, r.birthDate);
-        QCOMPARE(identity::documentNote(d, false), std::string());
+        QCOMPARE(identity::noteText(identity::documentNotes(d), identity::Language::Chinese), std::string());
         ++checked;
     }
 }
@@ -488,17 +490,17 @@ void TestDocuments::names()
     std::set<std::string_view> chinese, english;
     for (int i = 0; i < identity::kDocTypeCount; ++i) {
         const auto type = static_cast<DocType>(i);
-        QVERIFY(!identity::docTypeWord(type, false).empty());
-        chinese.insert(identity::docTypeWord(type, false));
-        english.insert(identity::docTypeWord(type, true));
+        QVERIFY(!identity::docTypeWord(type, identity::Language::Chinese).empty());
+        chinese.insert(identity::docTypeWord(type, identity::Language::Chinese));
+        english.insert(identity::docTypeWord(type, identity::Language::English));
     }
     QCOMPARE(int(chinese.size()), identity::kDocTypeCount);
     QCOMPARE(int(english.size()), identity::kDocTypeCount);
     // The added verdicts' words are their own, not the citizen verdicts'.
     for (int i = 1; i < identity::kDocVerdictCount; ++i) {
         for (int v = 0; v < identity::kVerdictCount; ++v) {
-            for (bool en : {false, true}) {
-                QVERIFY(identity::docVerdictWord(static_cast<DocVerdict>(i), en)
+            for (identity::Language en : {identity::Language::Chinese, identity::Language::English}) {
+                QVERIFY(identity::verdictWord(identity::outcomeOf(static_cast<DocVerdict>(i)), en)
                         != identity::verdictWord(static_cast<Verdict>(v), en));
             }
         }

@@ -2,6 +2,7 @@
 // them, the progress dialog, the save question and the summary answered here,
 // the saved file, and number entry and the query going on while a list runs.
 
+#include "listcheck/summarycounts.h"
 #include "tests/support/cityfixture.h"
 #include "tests/support/files.h"
 #include "tests/window/formharness.h"
@@ -365,7 +366,7 @@ void TestListDrop::checkAndSave()
     const listcheck::Summary &summary = h.summaries.first();
     QCOMPARE(summary.rows, qint64(rows.size()));
     qint64 total = 0;
-    for (const auto &[verdict, count] : summary.counts) {
+    for (const auto &[verdict, count] : listcheck::verdictCounts(summary, identity::Language::Chinese)) {
         const auto expected =
             std::count_if(rows.begin(), rows.end(), [&](const Row &r) { return r.verdict == verdict; });
         QCOMPARE(count, qint64(expected));
@@ -373,7 +374,7 @@ void TestListDrop::checkAndSave()
     }
     QCOMPARE(total, qint64(rows.size()));
     total = 0;
-    for (const auto &[type, count] : summary.types) {
+    for (const auto &[type, count] : listcheck::typeCounts(summary, identity::Language::Chinese)) {
         const auto expected = std::count_if(rows.begin(), rows.end(), [&](const Row &r) { return r.type == type; });
         QCOMPARE(count, qint64(expected));
         total += count;

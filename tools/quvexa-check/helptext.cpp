@@ -1,6 +1,7 @@
 #include "tools/quvexa-check/helptext.h"
 
 #include "identity/documenttypes.h"
+#include "identity/words.h"
 #include "tools/quvexa-check/optiontable.h"
 
 namespace quvexacheck {
@@ -118,12 +119,14 @@ QString documentTypeLines()
 {
     QString text;
     for (int t = 0; t < identity::kDocTypeCount; ++t) {
-        const identity::DocTypeInfo &info = identity::docTypeInfo(static_cast<identity::DocType>(t));
+        const auto type = static_cast<identity::DocType>(t);
+        const std::string_view english = identity::docTypeWord(type, identity::Language::English);
+        const std::string_view chinese = identity::docTypeWord(type, identity::Language::Chinese);
         // The identifier first, in a column of its own: help2man makes the
         // lines a table then.
         text += QStringLiteral("  %1  %2\n")
-                    .arg(QString::fromUtf8(info.english.data(), static_cast<qsizetype>(info.english.size())), -35)
-                    .arg(QString::fromUtf8(info.chinese.data(), static_cast<qsizetype>(info.chinese.size())));
+                    .arg(QString::fromUtf8(english.data(), static_cast<qsizetype>(english.size())), -35)
+                    .arg(QString::fromUtf8(chinese.data(), static_cast<qsizetype>(chinese.size())));
     }
     return text;
 }

@@ -1,6 +1,7 @@
 // quvexa-check: checks a whole list of identity numbers from the command
 // line; the window's list drop runs the same check.
 #include "listcheck/listcheck.h"
+#include "listcheck/summarycounts.h"
 #include "tools/quvexa-check/commandline.h"
 #include "tools/quvexa-check/helptext.h"
 #include "tools/quvexa-check/progressbar.h"
@@ -25,20 +26,9 @@ using namespace quvexacheck;
 // each document type, then the duplicates and the cross-check when they ran.
 void writeCounts(QTextStream &err, const listcheck::Summary &summary, const listcheck::RunOptions &options)
 {
-    const bool en = options.english;
-    err << (en ? "rows" : "行数") << "\t" << summary.rows << "\n";
-    for (const auto &[word, count] : summary.counts)
-        err << word << "\t" << count << "\n";
-    for (const auto &[type, count] : summary.types)
-        err << type << "\t" << count << "\n";
-    if (options.duplicates) {
-        err << (en ? "duplicate-rows" : "重复行") << "\t" << summary.duplicateRows << "\n";
-        err << (en ? "persons-listed-twice-or-more" : "重复出现的人") << "\t" << summary.repeatedPersons << "\n";
-    }
-    if (options.crossCheck) {
-        err << (en ? "cross-check-mismatches" : "性别或出生日期不符") << "\t" << summary.crossMismatches << "\n";
-        err << (en ? "unreadable-values" : "无法识别的性别或日期") << "\t" << summary.unreadableValues << "\n";
-    }
+    for (const auto &[label, count] :
+         listcheck::summaryCounts(summary, options.language, options.duplicates, options.crossCheck))
+        err << label << "\t" << count << "\n";
 }
 
 // Checks the list, with a progress bar when standard error is a terminal,

@@ -93,7 +93,7 @@ QString takeLanguage(CommandLine &line, const QString &, const QString &value)
 {
     if (value != QLatin1String("en") && value != QLatin1String("zh"))
         return QStringLiteral("unknown language '%1' (zh or en)").arg(value);
-    line.run.english = value == QLatin1String("en");
+    line.run.language = value == QLatin1String("en") ? identity::Language::English : identity::Language::Chinese;
     return {};
 }
 

@@ -1,0 +1,47 @@
+#include "listcheck/summarycounts.h"
+
+#include <string_view>
+
+namespace listcheck {
+namespace {
+
+QString text(std::string_view word) { return QString::fromUtf8(word.data(), static_cast<qsizetype>(word.size())); }
+
+} // namespace
+
+CountList verdictCounts(const Summary &summary, identity::Language language)
+{
+    CountList counts;
+    for (int v = 0; v < identity::kOutcomeCount; ++v)
+        counts.append({text(identity::verdictWord(static_cast<identity::Outcome>(v), language)),
+                       summary.counts[static_cast<std::size_t>(v)]});
+    return counts;
+}
+
+CountList typeCounts(const Summary &summary, identity::Language language)
+{
+    CountList counts;
+    for (int t = 0; t < identity::kDocTypeCount; ++t)
+        counts.append({text(identity::docTypeWord(static_cast<identity::DocType>(t), language)),
+                       summary.types[static_cast<std::size_t>(t)]});
+    return counts;
+}
+
+CountList summaryCounts(const Summary &summary, identity::Language language, bool duplicates, bool crossCheck)
+{
+    const identity::Words::SummaryLabels &w = identity::words(language).summary;
+    CountList counts = {{text(w.rows), summary.rows}};
+    counts += verdictCounts(summary, language);
+    counts += typeCounts(summary, language);
+    if (duplicates) {
+        counts.append({text(w.duplicateRows), summary.duplicateRows});
+        counts.append({text(w.repeatedPersons), summary.repeatedPersons});
+    }
+    if (crossCheck) {
+        counts.append({text(w.crossMismatches), summary.crossMismatches});
+        counts.append({text(w.unreadableValues), summary.unreadableValues});
+    }
+    return counts;
+}
+
+} // namespace listcheck

@@ -1,0 +1,26 @@
+#pragma once
+// A run's counts with their words, in the order every program lists them:
+// quvexa-check on stderr, the workbook's sheet 汇总 and the window.
+
+#include "identity/words.h"
+#include "listcheck/listcheck.h"
+
+#include <QList>
+#include <QPair>
+#include <QString>
+
+namespace listcheck {
+
+using CountList = QList<QPair<QString, qint64>>;
+
+// Every verdict in its fixed order (identity::Outcome), zero counts included.
+CountList verdictCounts(const Summary &summary, identity::Language language);
+
+// Every document type in its fixed order (identity::DocType), the same way.
+CountList typeCounts(const Summary &summary, identity::Language language);
+
+// The rows, the verdicts, the types, then, where the run looked for them,
+// the duplicates' and the cross-check's counts.
+CountList summaryCounts(const Summary &summary, identity::Language language, bool duplicates, bool crossCheck);
+
+} // namespace listcheck
