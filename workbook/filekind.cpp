@@ -76,14 +76,18 @@ FileIdentity identifyZip(const std::string &path)
     return identity(FileKind::OtherZip, "a zip archive, not a workbook");
 }
 
+const char kPasswordProtected[] = "a password-protected workbook: save it without a password first";
+
 FileIdentity identifyOle(const std::string &path, QFile &file)
 {
     // freexl looks at the container in the helper, where a fault in it
     // cannot end this program.
     const auto verdict = static_cast<xlsframes::OleVerdict>(identifyOleFile(path));
+    if (verdict == xlsframes::OleVerdict::Encrypted)
+        return identity(FileKind::OtherOle, kPasswordProtected);
     if (verdict == xlsframes::OleVerdict::NoWorkbook) {
         if (holdsEncryptedPackage(file))
-            return identity(FileKind::OtherOle, "a password-protected workbook: save it without a password first");
+            return identity(FileKind::OtherOle, kPasswordProtected);
         return identity(FileKind::OtherOle, "an OLE compound file (such as a Word .doc), not a workbook");
     }
     if (verdict == xlsframes::OleVerdict::Damaged)

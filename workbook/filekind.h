@@ -14,7 +14,7 @@ enum class FileKind {
     Xlsx,     // a zip package with a workbook part
     Xls,      // an OLE compound file with a Workbook or Book stream
     OtherZip, // a zip archive that holds no workbook, or a damaged one
-    OtherOle, // an OLE compound file that holds no workbook, or a damaged one
+    OtherOle, // an OLE compound file that holds no workbook, an encrypted one, or a damaged one
     Binary,   // anything else that is not text: NUL bytes, a PDF, an image...
 };
 

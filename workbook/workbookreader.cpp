@@ -121,8 +121,8 @@ bool WorkbookReader::Private::openXls(const std::string &path)
     xls = std::make_unique<XlsWorkbook>();
     if (!xls->open(path, limits, &error))
         return false;
-    for (const std::string &name : xls->sheetNames())
-        sheets.push_back(SheetInfo{name, false, true});
+    for (std::size_t i = 0; i < xls->sheetNames().size(); ++i)
+        sheets.push_back(SheetInfo{xls->sheetNames()[i], xls->sheetHidden(i), xls->sheetIsWorksheet(i)});
     return true;
 }
 

@@ -127,7 +127,14 @@ bool XlsWorkbook::open(std::unique_ptr<RowsChannel> channel, const ReadLimits &l
                 *error = "more than " + std::to_string(m_limits.maxSheets) + " sheets";
                 return false;
             }
-            m_names.push_back(m_payload);
+            const auto flags = m_payload.empty() ? std::uint8_t(0xFF) : static_cast<std::uint8_t>(m_payload[0]);
+            if (flags & ~(xlsframes::kSheetHidden | xlsframes::kSheetNotWorksheet)) {
+                malformed("a sheet name without its flags");
+                *error = m_error;
+                return false;
+            }
+            m_flags.push_back(flags);
+            m_names.push_back(m_payload.substr(1));
         } else if (is(type, FrameType::Opened)) {
             xlsframes::PayloadReader in(m_payload);
             std::uint32_t count = 0;

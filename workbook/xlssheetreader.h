@@ -8,6 +8,7 @@
 
 #include "workbook/cell.h"
 #include "workbook/readlimits.h"
+#include "workbook/xlsframes.h"
 #include "workbook/xlsrowsprocess.h"
 
 #include <cstdint>
@@ -30,6 +31,9 @@ public:
     // The same on a channel already open (the fuzzer's bytes).
     bool open(std::unique_ptr<RowsChannel> channel, const ReadLimits &limits, std::string *error);
     const std::vector<std::string> &sheetNames() const { return m_names; }
+    // Per sheet: hidden (or very hidden), and a worksheet (not a chart).
+    bool sheetHidden(std::size_t index) const { return m_flags[index] & xlsframes::kSheetHidden; }
+    bool sheetIsWorksheet(std::size_t index) const { return !(m_flags[index] & xlsframes::kSheetNotWorksheet); }
 
     // Selects sheet index (0-based) and starts at its first row.
     bool selectSheet(std::uint32_t index, std::string *error);
@@ -58,6 +62,7 @@ private:
     ReadLimits m_limits;
     std::string m_error;
     std::vector<std::string> m_names;
+    std::vector<std::uint8_t> m_flags;
     std::vector<char> m_buffer;
     std::size_t m_begin = 0;
     std::size_t m_end = 0;
