@@ -21,9 +21,10 @@ namespace {
 constexpr int kProbeRows = 100;
 
 // Looks at the first rows (after the first, which may be a header) of a
-// sheet: true when some column holds identity-number-like values in at
-// least half of its filled cells.
-template <typename NextRow> bool probeNumbers(NextRow next)
+// sheet: the count of identity-number-like values in its best column, one
+// where they fill at least half of the filled cells (0 when no column
+// does).
+template <typename NextRow> int probeNumbers(NextRow next)
 {
     std::map<std::size_t, std::pair<int, int>> columns; // column: like, filled
     int rows = 0;
@@ -41,11 +42,12 @@ template <typename NextRow> bool probeNumbers(NextRow next)
         if (rows > kProbeRows)
             break;
     }
+    int best = 0;
     for (const auto &[column, counts] : columns) {
-        if (counts.first > 0 && counts.first * 2 >= counts.second)
-            return true;
+        if (counts.first > best && counts.first * 2 >= counts.second)
+            best = counts.first;
     }
-    return false;
+    return best;
 }
 
 std::string sheetList(const std::vector<SheetInfo> &sheets)
@@ -154,29 +156,39 @@ bool WorkbookReader::Private::choose(const SheetChoice &choice)
             return false;
         }
     } else {
+        // The visible sheet with the most numbers in its first rows: a
+        // notes sheet with one example number loses to the roster after
+        // it; a tie goes to the first.
         int firstVisible = -1;
-        for (std::size_t i = 0; i < sheets.size() && sheetIndex < 0; ++i) {
+        int most = 0;
+        for (std::size_t i = 0; i < sheets.size(); ++i) {
             if (sheets[i].hidden || !sheets[i].worksheet)
                 continue;
             if (firstVisible < 0)
                 firstVisible = static_cast<int>(i);
             const int index = static_cast<int>(i);
+            int found = 0;
             if (xls) {
                 if (!xls->selectSheet(static_cast<std::uint32_t>(i), &error))
                     return false;
-                if (probeNumbers([this] { return xls->next(); }))
-                    sheetIndex = index;
+                found = probeNumbers([this] { return xls->next(); });
+                if (xls->failed()) {
+                    error = xls->error();
+                    return false;
+                }
             } else {
                 std::unique_ptr<XlsxSheetReader> probe = xlsxSheet(index, &error);
                 if (!probe)
                     return false;
-                const bool found = probeNumbers([&probe] { return probe->next(); });
+                found = probeNumbers([&probe] { return probe->next(); });
                 if (probe->failed()) {
                     error = probe->error();
                     return false;
                 }
-                if (found)
-                    sheetIndex = index;
+            }
+            if (found > most) {
+                most = found;
+                sheetIndex = index;
             }
         }
         hasNumbers = sheetIndex >= 0;

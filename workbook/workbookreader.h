@@ -1,7 +1,8 @@
 #pragma once
 // Reads the rows of one sheet of a workbook file, .xlsx/.xlsm or .xls, told
 // apart by content. The sheet is the one asked for by name or number, or the
-// first visible sheet that holds a column of identity-number-like values.
+// visible sheet whose column of identity-number-like values holds the most
+// of them in its first 100 rows (the first such sheet on a tie).
 //
 //   workbook::WorkbookReader reader;
 //   if (!reader.open(path, {}))
@@ -28,7 +29,7 @@ namespace workbook {
 struct SheetChoice {
     QString name;   // a sheet's name as on its tab, or
     int number = 0; // its 1-based place among the sheets (hidden ones count);
-                    // neither: the first visible sheet with a number column
+                    // neither: the visible sheet with the most numbers
 };
 
 struct SheetInfo {
@@ -61,8 +62,8 @@ public:
     const std::vector<SheetInfo> &sheets() const;
     // The sheet being read: its 0-based index in sheets(), and whether it
     // was found to hold identity-number-like values (false when it was
-    // chosen by name or number, or no sheet had them and the first visible
-    // one was taken).
+    // chosen by name or number, or no visible sheet had them and the first
+    // visible one was taken).
     int sheetIndex() const;
     bool sheetHasNumbers() const;
 
