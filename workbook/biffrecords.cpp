@@ -588,7 +588,8 @@ private:
                 if (part.size() <= pos)
                     return fail("a STRING record cut short");
                 const std::size_t unit = (part[pos] & 1) ? 2 : 1;
-                const auto here = static_cast<std::uint32_t>(std::min<std::size_t>(left, (part.size() - pos - 1) / unit));
+                const auto here =
+                    static_cast<std::uint32_t>(std::min<std::size_t>(left, (part.size() - pos - 1) / unit));
                 if (!readChars(part, pos, here, 8, nullptr, &text))
                     return fail("a STRING record cut short");
                 left -= here;

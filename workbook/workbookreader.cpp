@@ -1,10 +1,12 @@
 #include "workbook/workbookreader.h"
 
 #include "workbook/filekind.h"
+#include "workbook/htmltables.h"
 #include "workbook/identityshape.h"
 #include "workbook/numberformats.h"
 #include "workbook/packagelayout.h"
 #include "workbook/sharedstrings.h"
+#include "workbook/spreadsheetml.h"
 #include "workbook/xlssheetreader.h"
 #include "workbook/xlsxsheetreader.h"
 #include "workbook/ziparchive.h"
@@ -80,11 +82,11 @@ struct WorkbookReader::Private {
     CellFormats formats;
     std::unique_ptr<XlsxSheetReader> sheet;
 
-    // .xls
-    std::unique_ptr<XlsWorkbook> xls;
+    // .xls, a web page, an XML workbook
+    std::unique_ptr<RowBook> book;
 
     bool openXlsx(const std::string &path);
-    bool openXls(const std::string &path);
+    bool openBook(const std::string &path);
     std::unique_ptr<XlsxSheetReader> xlsxSheet(int index, std::string *why);
     bool choose(const SheetChoice &choice);
 };
@@ -118,13 +120,26 @@ std::unique_ptr<XlsxSheetReader> WorkbookReader::Private::xlsxSheet(int index, s
     return reader;
 }
 
-bool WorkbookReader::Private::openXls(const std::string &path)
+bool WorkbookReader::Private::openBook(const std::string &path)
 {
-    xls = std::make_unique<XlsWorkbook>();
-    if (!xls->open(path, limits, &error))
-        return false;
-    for (std::size_t i = 0; i < xls->sheetNames().size(); ++i)
-        sheets.push_back(SheetInfo{xls->sheetNames()[i], xls->sheetHidden(i), xls->sheetIsWorksheet(i)});
+    if (kind == FileKind::Xls) {
+        auto xls = std::make_unique<XlsWorkbook>();
+        if (!xls->open(path, limits, &error))
+            return false;
+        book = std::move(xls);
+    } else if (kind == FileKind::Html) {
+        auto html = std::make_unique<HtmlTablesBook>(limits);
+        if (!html->open(path, &error))
+            return false;
+        book = std::move(html);
+    } else {
+        auto xml = std::make_unique<SpreadsheetMlBook>(limits);
+        if (!xml->open(path, &error))
+            return false;
+        book = std::move(xml);
+    }
+    for (const BookSheet &s : book->bookSheets())
+        sheets.push_back(SheetInfo{s.name, s.hidden, s.worksheet});
     return true;
 }
 
@@ -168,12 +183,12 @@ bool WorkbookReader::Private::choose(const SheetChoice &choice)
                 firstVisible = static_cast<int>(i);
             const int index = static_cast<int>(i);
             int found = 0;
-            if (xls) {
-                if (!xls->selectSheet(static_cast<std::uint32_t>(i), &error))
+            if (book) {
+                if (!book->selectSheet(static_cast<std::uint32_t>(i), &error))
                     return false;
-                found = probeNumbers([this] { return xls->next(); });
-                if (xls->failed()) {
-                    error = xls->error();
+                found = probeNumbers([this] { return book->next(); });
+                if (book->failed()) {
+                    error = book->error();
                     return false;
                 }
             } else {
@@ -204,8 +219,8 @@ bool WorkbookReader::Private::choose(const SheetChoice &choice)
         error = "sheet \"" + chosen.name + "\" is a chart sheet, not a worksheet";
         return false;
     }
-    if (xls)
-        return xls->selectSheet(static_cast<std::uint32_t>(sheetIndex), &error);
+    if (book)
+        return book->selectSheet(static_cast<std::uint32_t>(sheetIndex), &error);
     sheet = xlsxSheet(sheetIndex, &error);
     return sheet != nullptr;
 }
@@ -231,8 +246,9 @@ bool WorkbookReader::open(const QString &path, const SheetChoice &choice)
     bool ok = false;
     if (identity.kind == FileKind::Xlsx) {
         ok = d->openXlsx(native) && d->choose(choice);
-    } else if (identity.kind == FileKind::Xls) {
-        ok = d->openXls(native) && d->choose(choice);
+    } else if (identity.kind == FileKind::Xls || identity.kind == FileKind::Html
+               || identity.kind == FileKind::SpreadsheetXml) {
+        ok = d->openBook(native) && d->choose(choice);
     } else {
         d->error = identity.kind == FileKind::Text ? std::string("text, not a workbook") : identity.what;
     }
@@ -244,11 +260,11 @@ const Row *WorkbookReader::next()
 {
     if (d->failed)
         return nullptr;
-    if (d->xls) {
-        const Row *row = d->xls->next();
-        if (!row && d->xls->failed()) {
+    if (d->book) {
+        const Row *row = d->book->next();
+        if (!row && d->book->failed()) {
             d->failed = true;
-            d->error = d->xls->error();
+            d->error = d->book->error();
         }
         return row;
     }
@@ -274,15 +290,15 @@ bool WorkbookReader::sheetHasNumbers() const { return d->hasNumbers; }
 
 std::uint64_t WorkbookReader::progressDone() const
 {
-    if (d->xls)
-        return d->xls->rowsDone();
+    if (d->book)
+        return d->book->progressDone();
     return d->sheet ? d->sheet->bytesDone() : 0;
 }
 
 std::uint64_t WorkbookReader::progressTotal() const
 {
-    if (d->xls)
-        return d->xls->rowsTotal();
+    if (d->book)
+        return d->book->progressTotal();
     return d->sheet ? d->sheet->bytesTotal() : 0;
 }
 

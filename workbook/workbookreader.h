@@ -1,6 +1,7 @@
 #pragma once
-// Reads the rows of one sheet of a workbook file, .xlsx/.xlsm or .xls, told
-// apart by content. The sheet is the one asked for by name or number, or the
+// Reads the rows of one sheet of a workbook file, told apart by content:
+// .xlsx/.xlsm, .xls, a web page's tables (what web systems export as .xls)
+// or an XML workbook of Excel 2003. The sheet is the one asked for by name or number, or the
 // visible sheet whose column of identity-number-like values holds the most
 // of them in its first 100 rows (the first such sheet on a tie).
 //
@@ -67,7 +68,8 @@ public:
     int sheetIndex() const;
     bool sheetHasNumbers() const;
 
-    // Progress through the sheet, in bytes of its XML (.xlsx) or rows (.xls).
+    // Progress through the sheet, in bytes of its XML (.xlsx), of the file
+    // (a web page, an XML workbook) or rows (.xls).
     std::uint64_t progressDone() const;
     std::uint64_t progressTotal() const;
 

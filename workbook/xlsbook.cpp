@@ -61,7 +61,7 @@ bool XlsBook::selectSheet(std::uint32_t index, std::string *error)
         return false;
     std::string why;
     if (!biff::readFormulas(m_stream, m_globals, index, ReadLimits{}, &m_formulas, &why)) {
-        *error = "sheet \"" + m_globals.sheets[index].name + "\": " + damagedBecause(why);
+        *error = damagedBecause(why); // the reader names the sheet
         return false;
     }
     m_rows = m_freexl.rows();

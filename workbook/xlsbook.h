@@ -40,7 +40,7 @@ private:
     biff::Globals m_globals;
     FreexlBook m_freexl;
     biff::FormulaResults m_formulas;
-    std::size_t m_formula = 0; // the next formula result to give
+    std::size_t m_formula = 0;      // the next formula result to give
     const Row *m_pending = nullptr; // freexl's next row, not given yet
     bool m_freexlDone = false;
     std::uint32_t m_rows = 0;

@@ -139,8 +139,9 @@ int main(int argc, char **argv)
         return 1;
     }
     for (const biff::SheetEntry &sheet : book.sheets()) {
-        std::string payload(1, static_cast<char>((sheet.hidden ? xlsframes::kSheetHidden : 0)
-                                                 | (sheet.worksheet ? 0 : xlsframes::kSheetNotWorksheet)));
+        std::string payload(1,
+                            static_cast<char>((sheet.hidden ? xlsframes::kSheetHidden : 0)
+                                              | (sheet.worksheet ? 0 : xlsframes::kSheetNotWorksheet)));
         payload += sheet.name.substr(0, xlsframes::kMaxShortFrame - 1);
         xlsframes::appendFrame(&out, FrameType::SheetName, payload);
     }

@@ -133,8 +133,9 @@ bool XlsWorkbook::open(std::unique_ptr<RowsChannel> channel, const ReadLimits &l
                 *error = m_error;
                 return false;
             }
-            m_flags.push_back(flags);
             m_names.push_back(m_payload.substr(1));
+            m_sheets.push_back(BookSheet{m_names.back(), (flags & xlsframes::kSheetHidden) != 0,
+                                         (flags & xlsframes::kSheetNotWorksheet) == 0});
         } else if (is(type, FrameType::Opened)) {
             xlsframes::PayloadReader in(m_payload);
             std::uint32_t count = 0;
