@@ -60,8 +60,8 @@ std::uint32_t GridRows::nextColumn() const
 bool GridRows::addCell(std::uint32_t column, std::uint32_t across, std::uint32_t down, CellKind kind, double number,
                        std::string_view text, bool formula, std::string *why)
 {
-    const std::string cell = "row " + std::to_string(m_rowNumber) + ": cell " + columnName(column + 1)
-        + std::to_string(m_rowNumber);
+    const std::string cell =
+        "row " + std::to_string(m_rowNumber) + ": cell " + columnName(column + 1) + std::to_string(m_rowNumber);
     if (column < m_cursor) {
         *why = cell + " out of order";
         return false;
@@ -102,8 +102,8 @@ bool GridRows::addCell(std::uint32_t column, std::uint32_t across, std::uint32_t
     c.kind = kind;
     c.number = number;
     c.formula = formula;
-    p.local.push_back(LocalText{column, static_cast<std::uint32_t>(p.storage.size()),
-                                static_cast<std::uint32_t>(text.size())});
+    p.local.push_back(
+        LocalText{column, static_cast<std::uint32_t>(p.storage.size()), static_cast<std::uint32_t>(text.size())});
     p.storage.append(text);
     m_rowHasValue = true;
     return true;

@@ -319,8 +319,9 @@ bool HtmlTablesBook::startPass(bool outline, std::uint32_t table, std::string *e
     }
     // The character set is the one told by htmlEncoding(), whatever a later
     // <meta> says; no DTD or other file is ever loaded.
-    htmlCtxtUseOptions(p.ctxt.get(), HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING
-                                         | HTML_PARSE_IGNORE_ENC | HTML_PARSE_COMPACT);
+    htmlCtxtUseOptions(p.ctxt.get(),
+                       HTML_PARSE_NONET | HTML_PARSE_NOERROR | HTML_PARSE_NOWARNING | HTML_PARSE_IGNORE_ENC
+                           | HTML_PARSE_COMPACT);
     xmlCharEncodingHandlerPtr handler = xmlFindCharEncodingHandler(m_encoding.c_str());
     if (!handler || xmlSwitchToEncoding(p.ctxt.get(), handler) != 0) {
         *error = "a web page in the character set \"" + m_encoding + "\", which cannot be read";

@@ -147,8 +147,8 @@ void SpreadsheetMlBook::startElement(std::string_view name, const char **attribu
             const char *sheetName = attribute(attributes, "Name");
             const char *visible = attribute(attributes, "Visible");
             const std::string_view state = visible ? std::string_view(visible) : std::string_view();
-            m_sheets.push_back(BookSheet{sheetName ? sheetName : "", state == "SheetHidden" || state == "SheetVeryHidden",
-                                         true});
+            m_sheets.push_back(
+                BookSheet{sheetName ? sheetName : "", state == "SheetHidden" || state == "SheetVeryHidden", true});
             m_inSheet = true;
         } else {
             m_inSheet = m_worksheets == m_sheet;

@@ -5,9 +5,9 @@
 // of cases: the sheet the automatic choice takes, the rows given, and the
 // values of cells, or the error.
 
+#include "tests/workbook/workbookfixtures.h"
 #include "workbook/filekind.h"
 #include "workbook/workbookreader.h"
-#include "tests/workbook/workbookfixtures.h"
 
 #include <QDir>
 #include <QFile>
@@ -51,8 +51,12 @@ class WorkbookReceivedTest : public QObject {
     bool convert(const QStringList &inputs, const QString &filter, QString *error)
     {
         const QString profile = QUrl::fromLocalFile(path(QStringLiteral("profile"))).toString();
-        QStringList args{QStringLiteral("-env:UserInstallation=%1").arg(profile), QStringLiteral("--headless"),
-                         QStringLiteral("--convert-to"), filter, QStringLiteral("--outdir"), m_dir.path()};
+        QStringList args{QStringLiteral("-env:UserInstallation=%1").arg(profile),
+                         QStringLiteral("--headless"),
+                         QStringLiteral("--convert-to"),
+                         filter,
+                         QStringLiteral("--outdir"),
+                         m_dir.path()};
         for (const QString &input : inputs)
             args << path(input);
         return run(m_soffice, args, nullptr, error, 240000);
@@ -71,9 +75,9 @@ private slots:
                  qPrintable(error));
         QVERIFY2(makeFixtures(path(QStringLiteral("hostile")), &error), qPrintable(error));
         // A clerk's "save as Excel 97-2003" and "save as web page".
-        QVERIFY2(convert({QStringLiteral("zoo.xlsx"), QStringLiteral("notes-first.xlsx")}, QStringLiteral("xls"),
-                         &error),
-                 qPrintable(error));
+        QVERIFY2(
+            convert({QStringLiteral("zoo.xlsx"), QStringLiteral("notes-first.xlsx")}, QStringLiteral("xls"), &error),
+            qPrintable(error));
         QVERIFY2(convert({QStringLiteral("notes-first.xlsx")}, QStringLiteral("html:HTML (StarCalc)"), &error),
                  qPrintable(error));
         QVERIFY(QFile::copy(path(QStringLiteral("notes-first.html")), path(QStringLiteral("notes-first-html.xls"))));
@@ -85,15 +89,14 @@ private slots:
         QTest::addColumn<int>("kind");
         QTest::addColumn<QString>("what");
         QTest::newRow("LibreOffice .xls") << "zoo.xls" << int(FileKind::Xls) << "an Excel 97-2003 workbook (.xls)";
-        QTest::newRow("web page named .xls") << "export-html.xls" << int(FileKind::Html)
-                                             << "a web page (an HTML table saved as a workbook)";
-        QTest::newRow("LibreOffice's web page") << "notes-first.html" << int(FileKind::Html)
-                                                << "a web page (an HTML table saved as a workbook)";
+        QTest::newRow("web page named .xls")
+            << "export-html.xls" << int(FileKind::Html) << "a web page (an HTML table saved as a workbook)";
+        QTest::newRow("LibreOffice's web page")
+            << "notes-first.html" << int(FileKind::Html) << "a web page (an HTML table saved as a workbook)";
         QTest::newRow("Excel 2003 XML") << "small-2003.xml" << int(FileKind::SpreadsheetXml)
                                         << "an Excel 2003 XML workbook";
-        QTest::newRow(".xls with a password")
-            << "hostile/password.xls" << int(FileKind::OtherOle)
-            << "a password-protected workbook: save it without a password first";
+        QTest::newRow(".xls with a password") << "hostile/password.xls" << int(FileKind::OtherOle)
+                                              << "a password-protected workbook: save it without a password first";
     }
 
     void fileKinds()
@@ -157,26 +160,23 @@ private slots:
         cell("html: header cell", "export-html.xls", 0, 6, "C2", CellKind::Text, QStringLiteral("身份证号"), false);
         cell("html: rowspan value in its first cell", "export-html.xls", 0, 6, "A3", CellKind::Text,
              QStringLiteral("第一科"), false);
-        cell("html: rowspan leaves the cells below empty", "export-html.xls", 0, 6, "A4", CellKind::Empty, none,
-             false);
+        cell("html: rowspan leaves the cells below empty", "export-html.xls", 0, 6, "A4", CellKind::Empty, none, false);
         cell("html: cells after a rowspan in place", "export-html.xls", 0, 6, "C4", CellKind::Text, number(2), false);
         cell("html: &nbsp; alone is empty", "export-html.xls", 0, 6, "D3", CellKind::Empty, none, false);
         cell("html: after a colspan", "export-html.xls", 0, 6, "C6", CellKind::Text, QStringLiteral("3"), false);
         // The hand-written Excel 2003 XML workbook.
-        cell("2003 xml: merged across", "small-2003.xml", 1, 5, "A1", CellKind::Text, QStringLiteral("花名册"),
-             false);
+        cell("2003 xml: merged across", "small-2003.xml", 1, 5, "A1", CellKind::Text, QStringLiteral("花名册"), false);
         cell("2003 xml: covered by the merge", "small-2003.xml", 1, 5, "B1", CellKind::Empty, none, false);
         cell("2003 xml: ss:Index", "small-2003.xml", 1, 5, "F1", CellKind::Text, QStringLiteral("末列"), false);
         cell("2003 xml: String", "small-2003.xml", 1, 5, "C3", CellKind::Text, number(1), false);
-        cell("2003 xml: DateTime", "small-2003.xml", 1, 5, "D3", CellKind::Date, QStringLiteral("1990-03-07"),
-             false);
+        cell("2003 xml: DateTime", "small-2003.xml", 1, 5, "D3", CellKind::Date, QStringLiteral("1990-03-07"), false);
         cell("2003 xml: Boolean", "small-2003.xml", 1, 5, "E3", CellKind::Boolean, QStringLiteral("TRUE"), false);
         cell("2003 xml: merged down", "small-2003.xml", 1, 5, "A4", CellKind::Empty, none, false);
         cell("2003 xml: rich text", "small-2003.xml", 1, 5, "B4", CellKind::Text, QStringLiteral("李四"), false);
         cell("2003 xml: Number", "small-2003.xml", 1, 5, "C4", CellKind::Number, QStringLiteral("110101900307123"),
              false);
-        cell("2003 xml: Error of a formula", "small-2003.xml", 1, 5, "D4", CellKind::Error,
-             QStringLiteral("#DIV/0!"), true);
+        cell("2003 xml: Error of a formula", "small-2003.xml", 1, 5, "D4", CellKind::Error, QStringLiteral("#DIV/0!"),
+             true);
         cell("2003 xml: row by ss:Index, formula", "small-2003.xml", 1, 5, "C6", CellKind::Text, number(1), true);
         cell("2003 xml: a comment is not the value", "small-2003.xml", 1, 5, "D6", CellKind::Number,
              QStringLiteral("3.25"), false);
