@@ -582,15 +582,15 @@ private:
             // As many characters as this record holds, the rest in CONTINUE
             // records that each start with their own flags byte.
             std::uint32_t left = count;
-            std::vector<unsigned char> part = d;
+            std::vector<unsigned char> piece = d;
             std::size_t pos = 2;
             while (left > 0) {
-                if (part.size() <= pos)
+                if (piece.size() <= pos)
                     return fail("a STRING record cut short");
-                const std::size_t unit = (part[pos] & 1) ? 2 : 1;
+                const std::size_t unit = (piece[pos] & 1) ? 2 : 1;
                 const auto here =
-                    static_cast<std::uint32_t>(std::min<std::size_t>(left, (part.size() - pos - 1) / unit));
-                if (!readChars(part, pos, here, 8, nullptr, &text))
+                    static_cast<std::uint32_t>(std::min<std::size_t>(left, (piece.size() - pos - 1) / unit));
+                if (!readChars(piece, pos, here, 8, nullptr, &text))
                     return fail("a STRING record cut short");
                 left -= here;
                 if (left == 0)
@@ -599,7 +599,7 @@ private:
                     return cutShort();
                 if (m_records.type != kContinue)
                     return fail("a STRING record cut short (no CONTINUE record)");
-                part = m_records.data;
+                piece = m_records.data;
                 pos = 0;
             }
         }
