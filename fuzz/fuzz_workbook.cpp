@@ -1,7 +1,8 @@
 // libFuzzer target: any bytes as a workbook file, through what the list
 // check will do with one: tell what the file is, open it (choosing the sheet
 // by content, so every sheet is probed), read every row and touch every
-// cell's text.
+// cell's text. .xlsx packages, web pages (libxml2's HTML parser) and Excel
+// 2003 XML workbooks all take this path.
 //
 // The limits are smaller than the defaults so that a run spends its time on
 // the parsers rather than on unpacking, and reaches the limit checks often.
@@ -11,7 +12,8 @@
 // 1.0.6 over-reads a stack buffer on .xls files changed in a few bytes). A
 // fault there is an error message here, invisible to the fuzzer, and a
 // process started per input would only slow the run. fuzz_xls_frames fuzzes
-// this side of the helper: the reader of its answers.
+// this side of the helper: the reader of its answers; fuzz_xls_records the
+// records the helper reads beside freexl.
 
 #include "fuzz/fuzzinput.h"
 #include "workbook/filekind.h"

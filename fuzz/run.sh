@@ -9,12 +9,14 @@
 #   fuzz_workbook       on a corpus of its own, seeded with the workbook
 #                       tests' files and fuzz/workbook-seeds/;
 #   fuzz_xls_frames     on a corpus of its own, seeded with quvexa-xls-rows's
-#                       answers for the .xls seeds.
+#                       answers for the .xls seeds;
+#   fuzz_xls_records    on a corpus of its own, seeded with the workbook
+#                       streams of the .xls seeds.
 # A fuzzer's log is printed when it ends; the script fails when either does.
 #   fuzz/run.sh [SECONDS]
 # Environment: QUVEXA_FUZZ_BUILD (build directory), QUVEXA_FUZZ_JOBS (build
-# jobs), QUVEXA_FUZZ_ONLY (lookup, listcheck, workbook or xls_frames: run that
-# one only).
+# jobs), QUVEXA_FUZZ_ONLY (lookup, listcheck, workbook, xls_frames or
+# xls_records: run that one only).
 set -euo pipefail
 
 seconds="${1:-60}"
@@ -28,11 +30,12 @@ cmake -S "$root" -B "$build" "${generator[@]}" \
   -DCMAKE_CXX_COMPILER=clang++ -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUVEXA_FUZZ=ON >/dev/null
 cmake --build "$build" -j"${QUVEXA_FUZZ_JOBS:-$(nproc)}" \
   --target fuzz_region_lookup fuzz_region_seed_corpus fuzz_listcheck \
-  fuzz_workbook fuzz_workbook_seed_corpus fuzz_xls_frames fuzz_xls_frame_seed_corpus
+  fuzz_workbook fuzz_workbook_seed_corpus fuzz_xls_frames fuzz_xls_frame_seed_corpus \
+  fuzz_xls_records fuzz_xls_record_seed_corpus
 
 artifacts="$build/fuzz/artifacts"
 mkdir -p "$build/fuzz/corpus" "$build/fuzz/listcheck-corpus" "$build/fuzz/workbook-corpus" \
-  "$build/fuzz/xls-frames-corpus" "$artifacts"
+  "$build/fuzz/xls-frames-corpus" "$build/fuzz/xls-records-corpus" "$artifacts"
 
 # -timeout: one input taking 10 s (twelve lookups, or five checks of a list
 # under 64 KiB) is a hang; -rss_limit_mb / -malloc_limit_mb: runaway
@@ -65,6 +68,12 @@ if [ -z "$only" ] || [ "$only" = xls_frames ]; then
     "$build/fuzz/xls-frames-corpus" "$build/fuzz/xls-frame-seeds" >"$build/fuzz/xls_frames.log" 2>&1 &
   pids+=($!)
   names+=(xls_frames)
+fi
+if [ -z "$only" ] || [ "$only" = xls_records ]; then
+  "$build/bin/fuzz_xls_records" "${common[@]}" -max_len=65536 \
+    "$build/fuzz/xls-records-corpus" "$build/fuzz/xls-record-seeds" >"$build/fuzz/xls_records.log" 2>&1 &
+  pids+=($!)
+  names+=(xls_records)
 fi
 
 status=0

@@ -84,7 +84,7 @@ bool checkFiles(const QString &input, const QString &output, const RunOptions &o
         if (!workbook::identifyFile(input, &identity, &error))
             return fail({input, 0, error});
     }
-    const bool workbookIn = identity.kind == workbook::FileKind::Xlsx || identity.kind == workbook::FileKind::Xls;
+    const bool workbookIn = workbook::isWorkbook(identity.kind);
     if (!workbookIn && identity.kind != workbook::FileKind::Text)
         return fail({input, 0, QString::fromStdString(identity.what)});
     if (workbookIn && !options.inputEncoding.isEmpty())

@@ -7,9 +7,11 @@ packages=(
   build-essential cmake pkg-config
   qt6-base-dev qt6-base-dev-tools libgl-dev
   mdbtools mdbtools-dev libglib2.0-dev
-  # Workbooks in and out (workbook), and the programs that make
-  # the workbook tests' fixtures: Debian's python3 with openpyxl, LibreOffice.
-  libzip-dev libexpat1-dev libfreexl-dev libxlsxwriter-dev
+  # Workbooks in and out (workbook): .xlsx, .xls (freexl, and libgsf for the
+  # compound file's records freexl leaves out), web pages saved as workbooks
+  # (libxml2's HTML parser); and the programs that make the workbook tests'
+  # fixtures: Debian's python3 with openpyxl, LibreOffice.
+  libzip-dev libexpat1-dev libfreexl-dev libgsf-1-dev libxml2-dev libxlsxwriter-dev
   python3 python3-openpyxl libreoffice-calc-nogui
   libbenchmark-dev clang libclang-rt-dev
   # the format check (scripts/check-format.sh)

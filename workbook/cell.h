@@ -19,8 +19,7 @@ enum class CellKind : std::uint8_t {
 
 struct Cell {
     CellKind kind = CellKind::Empty;
-    // The value is the cached result of a formula (.xlsx only: freexl reads
-    // no formulas, so in an .xls a formula cell is Empty).
+    // The value is the cached result of a formula.
     bool formula = false;
     // Number: the value. Date: the serial day in the 1900 date system (1904
     // workbooks are converted). Boolean: 0 or 1.

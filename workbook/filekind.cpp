@@ -76,19 +76,88 @@ FileIdentity identifyZip(const std::string &path)
     return identity(FileKind::OtherZip, "a zip archive, not a workbook");
 }
 
+const char kPasswordProtected[] = "a password-protected workbook: save it without a password first";
+
 FileIdentity identifyOle(const std::string &path, QFile &file)
 {
     // freexl looks at the container in the helper, where a fault in it
     // cannot end this program.
     const auto verdict = static_cast<xlsframes::OleVerdict>(identifyOleFile(path));
+    if (verdict == xlsframes::OleVerdict::Encrypted)
+        return identity(FileKind::OtherOle, kPasswordProtected);
     if (verdict == xlsframes::OleVerdict::NoWorkbook) {
         if (holdsEncryptedPackage(file))
-            return identity(FileKind::OtherOle, "a password-protected workbook: save it without a password first");
+            return identity(FileKind::OtherOle, kPasswordProtected);
         return identity(FileKind::OtherOle, "an OLE compound file (such as a Word .doc), not a workbook");
     }
     if (verdict == xlsframes::OleVerdict::Damaged)
         return identity(FileKind::OtherOle, "a damaged or truncated OLE compound file");
     return identity(FileKind::Xls, "an Excel 97-2003 workbook (.xls)");
+}
+
+char lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+bool startsWithNoCase(std::string_view s, std::string_view head)
+{
+    if (s.size() < head.size())
+        return false;
+    for (std::size_t i = 0; i < head.size(); ++i) {
+        if (lower(s[i]) != head[i])
+            return false;
+    }
+    return true;
+}
+
+// A web page or an XML workbook, by the markup it starts with: past a BOM,
+// blanks, an XML declaration, processing instructions and comments, a
+// <!DOCTYPE html> or the first element's name.
+bool identifyMarkup(std::string_view start, FileIdentity *out)
+{
+    std::string_view s = start.substr(0, kSample);
+    if (startsWith(s, "ï»¿"))
+        s.remove_prefix(3);
+    for (;;) {
+        while (!s.empty() && (s.front() == ' ' || s.front() == '\t' || s.front() == '\r' || s.front() == '\n'))
+            s.remove_prefix(1);
+        std::string_view close;
+        if (startsWith(s, "<?"))
+            close = "?>";
+        else if (startsWith(s, "<!--"))
+            close = "-->";
+        else
+            break;
+        const std::size_t end = s.find(close);
+        if (end == std::string_view::npos)
+            return false;
+        s.remove_prefix(end + close.size());
+    }
+    if (startsWithNoCase(s, "<!doctype html")) {
+        *out = identity(FileKind::Html, "a web page (an HTML table saved as a workbook)");
+        return true;
+    }
+    if (s.empty() || s.front() != '<')
+        return false;
+    std::size_t end = 1;
+    while (end < s.size() && end < 64 && s[end] != ' ' && s[end] != '>' && s[end] != '/' && s[end] != '\t'
+           && s[end] != '\r' && s[end] != '\n')
+        ++end;
+    std::string name(s.substr(1, end - 1));
+    const std::size_t colon = name.rfind(':');
+    if (colon != std::string::npos)
+        name.erase(0, colon + 1);
+    if (name == "Workbook" && start.find("urn:schemas-microsoft-com:office:spreadsheet") != std::string_view::npos) {
+        *out = identity(FileKind::SpreadsheetXml, "an Excel 2003 XML workbook");
+        return true;
+    }
+    for (char &c : name)
+        c = lower(c);
+    for (const char *html : {"html", "head", "body", "table", "meta", "title", "style"}) {
+        if (name == html) {
+            *out = identity(FileKind::Html, "a web page (an HTML table saved as a workbook)");
+            return true;
+        }
+    }
+    return false;
 }
 
 } // namespace
@@ -119,6 +188,8 @@ bool identifyStart(std::string_view start, FileIdentity *out)
             return true;
         }
     }
+    if (identifyMarkup(start, out))
+        return true;
     // Text may hold a stray control character; NUL bytes, or many control
     // characters, mean a binary file.
     std::size_t controls = 0;

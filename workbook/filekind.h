@@ -1,7 +1,8 @@
 #pragma once
 // What a file is, told by its content and never by its name: a workbook
-// this library reads (.xlsx/.xlsm, .xls), a zip or OLE compound file that
-// is not one, some other binary file, or text (a CSV or plain list).
+// this library reads (.xlsx/.xlsm, .xls, a web page's tables, an XML
+// workbook), a zip or OLE compound file that is not one, some other binary
+// file, or text (a CSV or plain list).
 
 #include <QString>
 
@@ -10,13 +11,22 @@
 namespace workbook {
 
 enum class FileKind {
-    Text,     // a CSV or plain list (also an empty file)
-    Xlsx,     // a zip package with a workbook part
-    Xls,      // an OLE compound file with a Workbook or Book stream
-    OtherZip, // a zip archive that holds no workbook, or a damaged one
-    OtherOle, // an OLE compound file that holds no workbook, or a damaged one
-    Binary,   // anything else that is not text: NUL bytes, a PDF, an image...
+    Text,           // a CSV or plain list (also an empty file)
+    Xlsx,           // a zip package with a workbook part
+    Xls,            // an OLE compound file with a Workbook or Book stream
+    OtherZip,       // a zip archive that holds no workbook, or a damaged one
+    OtherOle,       // an OLE compound file that holds no workbook, an encrypted one, or a damaged one
+    Binary,         // anything else that is not text: NUL bytes, a PDF, an image...
+    Html,           // a web page (what web systems export as .xls): its tables are sheets
+    SpreadsheetXml, // an XML workbook of Excel 2003 (<Workbook> in its spreadsheet namespace)
 };
+
+// The kinds WorkbookReader reads.
+inline bool isWorkbook(FileKind kind)
+{
+    return kind == FileKind::Xlsx || kind == FileKind::Xls || kind == FileKind::Html
+        || kind == FileKind::SpreadsheetXml;
+}
 
 struct FileIdentity {
     FileKind kind = FileKind::Text;

@@ -3,8 +3,8 @@
 // quvexa-xls-rows only: freexl runs in that process of its own, so that a
 // fault in it ends the helper, not the program reading the list. freexl
 // loads the selected sheet into memory whole (an .xls sheet has at most
-// 65,536 rows and 256 columns); it reads no formula results and gives
-// booleans as the numbers 0 and 1.
+// 65,536 rows and 256 columns); it reads no formula results (xlsbook.h
+// adds them) and gives booleans as the numbers 0 and 1.
 
 #include "workbook/cell.h"
 #include "workbook/xlsframes.h"

@@ -1,10 +1,12 @@
 #include "workbook/workbookreader.h"
 
 #include "workbook/filekind.h"
+#include "workbook/htmltables.h"
 #include "workbook/identityshape.h"
 #include "workbook/numberformats.h"
 #include "workbook/packagelayout.h"
 #include "workbook/sharedstrings.h"
+#include "workbook/spreadsheetml.h"
 #include "workbook/xlssheetreader.h"
 #include "workbook/xlsxsheetreader.h"
 #include "workbook/ziparchive.h"
@@ -21,9 +23,10 @@ namespace {
 constexpr int kProbeRows = 100;
 
 // Looks at the first rows (after the first, which may be a header) of a
-// sheet: true when some column holds identity-number-like values in at
-// least half of its filled cells.
-template <typename NextRow> bool probeNumbers(NextRow next)
+// sheet: the count of identity-number-like values in its best column, one
+// where they fill at least half of the filled cells (0 when no column
+// does).
+template <typename NextRow> int probeNumbers(NextRow next)
 {
     std::map<std::size_t, std::pair<int, int>> columns; // column: like, filled
     int rows = 0;
@@ -41,11 +44,12 @@ template <typename NextRow> bool probeNumbers(NextRow next)
         if (rows > kProbeRows)
             break;
     }
+    int best = 0;
     for (const auto &[column, counts] : columns) {
-        if (counts.first > 0 && counts.first * 2 >= counts.second)
-            return true;
+        if (counts.first > best && counts.first * 2 >= counts.second)
+            best = counts.first;
     }
-    return false;
+    return best;
 }
 
 std::string sheetList(const std::vector<SheetInfo> &sheets)
@@ -78,11 +82,11 @@ struct WorkbookReader::Private {
     CellFormats formats;
     std::unique_ptr<XlsxSheetReader> sheet;
 
-    // .xls
-    std::unique_ptr<XlsWorkbook> xls;
+    // .xls, a web page, an XML workbook
+    std::unique_ptr<RowBook> book;
 
     bool openXlsx(const std::string &path);
-    bool openXls(const std::string &path);
+    bool openBook(const std::string &path);
     std::unique_ptr<XlsxSheetReader> xlsxSheet(int index, std::string *why);
     bool choose(const SheetChoice &choice);
 };
@@ -116,13 +120,26 @@ std::unique_ptr<XlsxSheetReader> WorkbookReader::Private::xlsxSheet(int index, s
     return reader;
 }
 
-bool WorkbookReader::Private::openXls(const std::string &path)
+bool WorkbookReader::Private::openBook(const std::string &path)
 {
-    xls = std::make_unique<XlsWorkbook>();
-    if (!xls->open(path, limits, &error))
-        return false;
-    for (const std::string &name : xls->sheetNames())
-        sheets.push_back(SheetInfo{name, false, true});
+    if (kind == FileKind::Xls) {
+        auto xls = std::make_unique<XlsWorkbook>();
+        if (!xls->open(path, limits, &error))
+            return false;
+        book = std::move(xls);
+    } else if (kind == FileKind::Html) {
+        auto html = std::make_unique<HtmlTablesBook>(limits);
+        if (!html->open(path, &error))
+            return false;
+        book = std::move(html);
+    } else {
+        auto xml = std::make_unique<SpreadsheetMlBook>(limits);
+        if (!xml->open(path, &error))
+            return false;
+        book = std::move(xml);
+    }
+    for (const BookSheet &s : book->bookSheets())
+        sheets.push_back(SheetInfo{s.name, s.hidden, s.worksheet});
     return true;
 }
 
@@ -154,29 +171,39 @@ bool WorkbookReader::Private::choose(const SheetChoice &choice)
             return false;
         }
     } else {
+        // The visible sheet with the most numbers in its first rows: a
+        // notes sheet with one example number loses to the roster after
+        // it; a tie goes to the first.
         int firstVisible = -1;
-        for (std::size_t i = 0; i < sheets.size() && sheetIndex < 0; ++i) {
+        int most = 0;
+        for (std::size_t i = 0; i < sheets.size(); ++i) {
             if (sheets[i].hidden || !sheets[i].worksheet)
                 continue;
             if (firstVisible < 0)
                 firstVisible = static_cast<int>(i);
             const int index = static_cast<int>(i);
-            if (xls) {
-                if (!xls->selectSheet(static_cast<std::uint32_t>(i), &error))
+            int found = 0;
+            if (book) {
+                if (!book->selectSheet(static_cast<std::uint32_t>(i), &error))
                     return false;
-                if (probeNumbers([this] { return xls->next(); }))
-                    sheetIndex = index;
+                found = probeNumbers([this] { return book->next(); });
+                if (book->failed()) {
+                    error = book->error();
+                    return false;
+                }
             } else {
                 std::unique_ptr<XlsxSheetReader> probe = xlsxSheet(index, &error);
                 if (!probe)
                     return false;
-                const bool found = probeNumbers([&probe] { return probe->next(); });
+                found = probeNumbers([&probe] { return probe->next(); });
                 if (probe->failed()) {
                     error = probe->error();
                     return false;
                 }
-                if (found)
-                    sheetIndex = index;
+            }
+            if (found > most) {
+                most = found;
+                sheetIndex = index;
             }
         }
         hasNumbers = sheetIndex >= 0;
@@ -192,8 +219,8 @@ bool WorkbookReader::Private::choose(const SheetChoice &choice)
         error = "sheet \"" + chosen.name + "\" is a chart sheet, not a worksheet";
         return false;
     }
-    if (xls)
-        return xls->selectSheet(static_cast<std::uint32_t>(sheetIndex), &error);
+    if (book)
+        return book->selectSheet(static_cast<std::uint32_t>(sheetIndex), &error);
     sheet = xlsxSheet(sheetIndex, &error);
     return sheet != nullptr;
 }
@@ -219,8 +246,9 @@ bool WorkbookReader::open(const QString &path, const SheetChoice &choice)
     bool ok = false;
     if (identity.kind == FileKind::Xlsx) {
         ok = d->openXlsx(native) && d->choose(choice);
-    } else if (identity.kind == FileKind::Xls) {
-        ok = d->openXls(native) && d->choose(choice);
+    } else if (identity.kind == FileKind::Xls || identity.kind == FileKind::Html
+               || identity.kind == FileKind::SpreadsheetXml) {
+        ok = d->openBook(native) && d->choose(choice);
     } else {
         d->error = identity.kind == FileKind::Text ? std::string("text, not a workbook") : identity.what;
     }
@@ -232,11 +260,11 @@ const Row *WorkbookReader::next()
 {
     if (d->failed)
         return nullptr;
-    if (d->xls) {
-        const Row *row = d->xls->next();
-        if (!row && d->xls->failed()) {
+    if (d->book) {
+        const Row *row = d->book->next();
+        if (!row && d->book->failed()) {
             d->failed = true;
-            d->error = d->xls->error();
+            d->error = d->book->error();
         }
         return row;
     }
@@ -262,15 +290,15 @@ bool WorkbookReader::sheetHasNumbers() const { return d->hasNumbers; }
 
 std::uint64_t WorkbookReader::progressDone() const
 {
-    if (d->xls)
-        return d->xls->rowsDone();
+    if (d->book)
+        return d->book->progressDone();
     return d->sheet ? d->sheet->bytesDone() : 0;
 }
 
 std::uint64_t WorkbookReader::progressTotal() const
 {
-    if (d->xls)
-        return d->xls->rowsTotal();
+    if (d->book)
+        return d->book->progressTotal();
     return d->sheet ? d->sheet->bytesTotal() : 0;
 }
 

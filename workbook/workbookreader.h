@@ -1,7 +1,9 @@
 #pragma once
-// Reads the rows of one sheet of a workbook file, .xlsx/.xlsm or .xls, told
-// apart by content. The sheet is the one asked for by name or number, or the
-// first visible sheet that holds a column of identity-number-like values.
+// Reads the rows of one sheet of a workbook file, told apart by content:
+// .xlsx/.xlsm, .xls, a web page's tables (what web systems export as .xls)
+// or an XML workbook of Excel 2003. The sheet is the one asked for by name or number, or the
+// visible sheet whose column of identity-number-like values holds the most
+// of them in its first 100 rows (the first such sheet on a tie).
 //
 //   workbook::WorkbookReader reader;
 //   if (!reader.open(path, {}))
@@ -28,7 +30,7 @@ namespace workbook {
 struct SheetChoice {
     QString name;   // a sheet's name as on its tab, or
     int number = 0; // its 1-based place among the sheets (hidden ones count);
-                    // neither: the first visible sheet with a number column
+                    // neither: the visible sheet with the most numbers
 };
 
 struct SheetInfo {
@@ -61,12 +63,13 @@ public:
     const std::vector<SheetInfo> &sheets() const;
     // The sheet being read: its 0-based index in sheets(), and whether it
     // was found to hold identity-number-like values (false when it was
-    // chosen by name or number, or no sheet had them and the first visible
-    // one was taken).
+    // chosen by name or number, or no visible sheet had them and the first
+    // visible one was taken).
     int sheetIndex() const;
     bool sheetHasNumbers() const;
 
-    // Progress through the sheet, in bytes of its XML (.xlsx) or rows (.xls).
+    // Progress through the sheet, in bytes of its XML (.xlsx), of the file
+    // (a web page, an XML workbook) or rows (.xls).
     std::uint64_t progressDone() const;
     std::uint64_t progressTotal() const;
 

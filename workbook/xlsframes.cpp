@@ -60,7 +60,7 @@ bool appendRow(std::string *out, const Row &row)
         if (cell.kind == CellKind::Empty)
             continue;
         appendU16(out, static_cast<std::uint16_t>(column));
-        out->push_back(static_cast<char>(cell.kind));
+        out->push_back(static_cast<char>(static_cast<std::uint8_t>(cell.kind) | (cell.formula ? kFormulaBit : 0)));
         std::uint64_t bits = 0;
         std::memcpy(&bits, &cell.number, sizeof bits);
         appendU64(out, bits);
@@ -138,14 +138,16 @@ bool decodeRow(std::string_view payload, std::uint32_t columns, Row *row, std::u
                 + (column >= columns ? " past the sheet's last" : " out of order");
             return false;
         }
-        const auto cellKind = static_cast<CellKind>(kind);
-        if (cellKind != CellKind::Text && cellKind != CellKind::Number && cellKind != CellKind::Date) {
+        const auto cellKind = static_cast<CellKind>(kind & ~kFormulaBit);
+        if (cellKind != CellKind::Text && cellKind != CellKind::Number && cellKind != CellKind::Date
+            && cellKind != CellKind::Boolean && cellKind != CellKind::Error) {
             *why = "row " + std::to_string(row->number) + ": a cell of kind " + std::to_string(kind);
             return false;
         }
         row->cells.resize(column + 1u);
         Cell &cell = row->cells[column];
         cell.kind = cellKind;
+        cell.formula = (kind & kFormulaBit) != 0;
         cell.number = number;
         cell.text = text;
         *textBytes += length;

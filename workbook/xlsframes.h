@@ -7,15 +7,15 @@
 // The reader sends the commands SelectSheet (sheet index, u32) and MoreRows
 // (no payload). The helper replies:
 //   with --identify  Identity (u8, OleVerdict) and nothing more
-//   when started   SheetName (the name) for each sheet, then Opened (their
-//                  count, u32); or Error
+//   when started   SheetName (flags u8, then the name) for each sheet, then
+//                  Opened (their count, u32); or Error
 //   SelectSheet    SheetSize (rows u32, columns u16); or Error
 //   MoreRows       RowData for up to a batch of rows, then BatchEnd, or
 //                  SheetEnd after the sheet's last row; or Error
 // Error holds the message. RowData holds the row number (u32, 1-based), the
 // count of cells with a value (u16), and for each of them its column (u16,
-// 0-based, increasing), kind (u8, CellKind), number (f64), text length
-// (u32) and text.
+// 0-based, increasing), kind (u8, CellKind, with kFormulaBit for a
+// formula's cached result), number (f64), text length (u32) and text.
 
 #include "workbook/cell.h"
 
@@ -44,7 +44,13 @@ enum class OleVerdict : std::uint8_t {
     Workbook = 'W',   // a workbook stream freexl reads, or one it finds damaged
     NoWorkbook = 'N', // a sound container without a workbook stream
     Damaged = 'D',    // a damaged or truncated container
+    Encrypted = 'P',  // a workbook stream with a password (FILEPASS)
 };
+
+// The flags of a SheetName frame.
+constexpr std::uint8_t kSheetHidden = 1;       // hidden or very hidden
+constexpr std::uint8_t kSheetNotWorksheet = 2; // a chart, macro or module sheet
+constexpr std::uint8_t kFormulaBit = 0x80;
 
 constexpr std::size_t kHeaderBytes = 5;
 constexpr std::size_t kRowHeaderBytes = 6;
@@ -85,8 +91,8 @@ void decodeHeader(const char *header, std::uint8_t *type, std::uint32_t *length)
 // A RowData payload into *row (its cells' text points into payload) and
 // the bytes of text it holds. False with *why when it is malformed: a cell
 // count of 0 or over kMaxXlsColumns, columns not increasing or not below
-// columns, a kind other than Text, Number or Date, a length past the
-// payload, or bytes left over.
+// columns, a kind other than Text, Number, Date, Boolean or Error, a length
+// past the payload, or bytes left over.
 bool decodeRow(std::string_view payload, std::uint32_t columns, Row *row, std::uint64_t *textBytes, std::string *why);
 
 } // namespace workbook::xlsframes

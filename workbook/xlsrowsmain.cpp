@@ -1,4 +1,5 @@
-// quvexa-xls-rows FILE.xls: reads an .xls with freexl for XlsWorkbook,
+// quvexa-xls-rows FILE.xls: reads an .xls with freexl for XlsWorkbook, and
+// from its workbook stream what freexl leaves out (xlsbook.h),
 // which starts it with a socket as standard input and output and reads its
 // replies in the frames of xlsframes.h. freexl runs here, not in the program
 // reading the list, because Debian's freexl 1.0.6 reads past a stack buffer
@@ -6,13 +7,13 @@
 // the file as damaged. The process limits its own CPU time and address
 // space, so a runaway freexl cannot take the machine either.
 //
-// quvexa-xls-rows --identify FILE: what freexl finds in an OLE file, for
-// identifyFile().
+// quvexa-xls-rows --identify FILE: what freexl finds in an OLE file, and
+// whether its workbook has a password, for identifyFile().
 //
 // Exit status: 0 when the commands end, 1 when the file cannot be read
 // (after an Error frame), 2 on a wrong call or command.
 
-#include "workbook/freexlbook.h"
+#include "workbook/xlsbook.h"
 #include "workbook/xlsframes.h"
 
 #include <sys/resource.h>
@@ -126,21 +127,26 @@ int main(int argc, char **argv)
 
     std::string out;
     if (identify) {
-        const char verdict = static_cast<char>(identifyOle(argv[2]));
+        const char verdict = static_cast<char>(identifyXls(argv[2]));
         xlsframes::appendFrame(&out, FrameType::Identity, std::string_view(&verdict, 1));
         return writeAll(&out) ? 0 : 1;
     }
     std::string error;
-    FreexlBook book;
+    XlsBook book;
     if (!book.open(argv[1], &error)) {
         xlsframes::appendFrame(&out, FrameType::Error, error);
         writeAll(&out);
         return 1;
     }
-    for (const std::string &name : book.sheetNames())
-        xlsframes::appendFrame(&out, FrameType::SheetName, name.substr(0, xlsframes::kMaxShortFrame));
+    for (const biff::SheetEntry &sheet : book.sheets()) {
+        std::string payload(1,
+                            static_cast<char>((sheet.hidden ? xlsframes::kSheetHidden : 0)
+                                              | (sheet.worksheet ? 0 : xlsframes::kSheetNotWorksheet)));
+        payload += sheet.name.substr(0, xlsframes::kMaxShortFrame - 1);
+        xlsframes::appendFrame(&out, FrameType::SheetName, payload);
+    }
     std::string count;
-    xlsframes::appendU32(&count, static_cast<std::uint32_t>(book.sheetNames().size()));
+    xlsframes::appendU32(&count, static_cast<std::uint32_t>(book.sheets().size()));
     xlsframes::appendFrame(&out, FrameType::Opened, count);
     if (!writeAll(&out))
         return 0;
@@ -153,7 +159,7 @@ int main(int argc, char **argv)
         if (type == static_cast<std::uint8_t>(FrameType::SelectSheet)) {
             xlsframes::PayloadReader in(payload);
             std::uint32_t index = 0;
-            if (!in.u32(&index) || index >= book.sheetNames().size())
+            if (!in.u32(&index) || index >= book.sheets().size())
                 return 2;
             selected = book.selectSheet(index, &error);
             if (selected) {

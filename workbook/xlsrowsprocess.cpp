@@ -95,7 +95,8 @@ char identifyOleFile(const std::string &path)
         || !helper.finish(false).empty())
         return workbookVerdict;
     if (verdict != static_cast<char>(xlsframes::OleVerdict::NoWorkbook)
-        && verdict != static_cast<char>(xlsframes::OleVerdict::Damaged))
+        && verdict != static_cast<char>(xlsframes::OleVerdict::Damaged)
+        && verdict != static_cast<char>(xlsframes::OleVerdict::Encrypted))
         return workbookVerdict;
     return verdict;
 }

@@ -127,7 +127,15 @@ bool XlsWorkbook::open(std::unique_ptr<RowsChannel> channel, const ReadLimits &l
                 *error = "more than " + std::to_string(m_limits.maxSheets) + " sheets";
                 return false;
             }
-            m_names.push_back(m_payload);
+            const auto flags = m_payload.empty() ? std::uint8_t(0xFF) : static_cast<std::uint8_t>(m_payload[0]);
+            if (flags & ~(xlsframes::kSheetHidden | xlsframes::kSheetNotWorksheet)) {
+                malformed("a sheet name without its flags");
+                *error = m_error;
+                return false;
+            }
+            m_names.push_back(m_payload.substr(1));
+            m_sheets.push_back(BookSheet{m_names.back(), (flags & xlsframes::kSheetHidden) != 0,
+                                         (flags & xlsframes::kSheetNotWorksheet) == 0});
         } else if (is(type, FrameType::Opened)) {
             xlsframes::PayloadReader in(m_payload);
             std::uint32_t count = 0;

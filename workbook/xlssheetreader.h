@@ -8,6 +8,8 @@
 
 #include "workbook/cell.h"
 #include "workbook/readlimits.h"
+#include "workbook/rowbook.h"
+#include "workbook/xlsframes.h"
 #include "workbook/xlsrowsprocess.h"
 
 #include <cstdint>
@@ -17,10 +19,10 @@
 
 namespace workbook {
 
-class XlsWorkbook {
+class XlsWorkbook final : public RowBook {
 public:
     XlsWorkbook() = default;
-    ~XlsWorkbook();
+    ~XlsWorkbook() override;
     XlsWorkbook(const XlsWorkbook &) = delete;
     XlsWorkbook &operator=(const XlsWorkbook &) = delete;
 
@@ -30,15 +32,19 @@ public:
     // The same on a channel already open (the fuzzer's bytes).
     bool open(std::unique_ptr<RowsChannel> channel, const ReadLimits &limits, std::string *error);
     const std::vector<std::string> &sheetNames() const { return m_names; }
+    // With whether each is hidden (or very hidden), or not a worksheet.
+    const std::vector<BookSheet> &bookSheets() const override { return m_sheets; }
 
     // Selects sheet index (0-based) and starts at its first row.
-    bool selectSheet(std::uint32_t index, std::string *error);
+    bool selectSheet(std::uint32_t index, std::string *error) override;
     // The next row with a value, or null at the end or when a limit of
     // ReadLimits is crossed or the helper fails (failed(), error()). Valid
     // until the next call.
-    const Row *next();
-    bool failed() const { return !m_error.empty(); }
-    const std::string &error() const { return m_error; }
+    const Row *next() override;
+    bool failed() const override { return !m_error.empty(); }
+    const std::string &error() const override { return m_error; }
+    std::uint64_t progressDone() const override { return m_rowsDone; }
+    std::uint64_t progressTotal() const override { return m_rows; }
     std::uint32_t rowsDone() const { return m_rowsDone; }
     std::uint32_t rowsTotal() const { return m_rows; }
 
@@ -58,6 +64,7 @@ private:
     ReadLimits m_limits;
     std::string m_error;
     std::vector<std::string> m_names;
+    std::vector<BookSheet> m_sheets;
     std::vector<char> m_buffer;
     std::size_t m_begin = 0;
     std::size_t m_end = 0;

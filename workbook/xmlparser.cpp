@@ -1,6 +1,6 @@
 #include "workbook/xmlparser.h"
 
-#include "workbook/ziparchive.h"
+#include "workbook/bytesource.h"
 
 #include <expat.h>
 
@@ -73,7 +73,7 @@ void XmlParser::suspend()
 
 std::uint64_t XmlParser::line() const { return XML_GetCurrentLineNumber(m_parser); }
 
-XmlParser::Status XmlParser::parse(ZipPartReader &part, std::string *error)
+XmlParser::Status XmlParser::parse(ByteSource &source, std::string *error)
 {
     for (;;) {
         XML_Status status;
@@ -88,7 +88,7 @@ XmlParser::Status XmlParser::parse(ZipPartReader &part, std::string *error)
                 *error = "out of memory";
                 return Status::Failed;
             }
-            const std::int64_t n = part.read(static_cast<char *>(buffer), kPiece, error);
+            const std::int64_t n = source.read(static_cast<char *>(buffer), kPiece, error);
             if (n < 0)
                 return Status::Failed;
             m_finalFed = n == 0;

@@ -13,7 +13,7 @@ struct XML_ParserStruct;
 
 namespace workbook {
 
-class ZipPartReader;
+class ByteSource;
 
 class XmlHandler {
 public:
@@ -33,10 +33,10 @@ public:
     XmlParser(const XmlParser &) = delete;
     XmlParser &operator=(const XmlParser &) = delete;
 
-    // Reads the part through to its end or until the handler stops or
+    // Reads the source through to its end or until the handler stops or
     // suspends the parser. Stopped: the handler called stop() (a done
     // reading, or an error it recorded itself). Failed: *error says why.
-    Status parse(ZipPartReader &part, std::string *error);
+    Status parse(ByteSource &source, std::string *error);
     // From within a handler: stop for good, or pause so that parse() returns
     // Suspended and a later parse() goes on where it left.
     void stop();

@@ -4,6 +4,7 @@
 // unpacked to packed bytes. The limits count the bytes really unpacked, not
 // what the archive's headers claim.
 
+#include "workbook/bytesource.h"
 #include "workbook/readlimits.h"
 
 #include <cstdint>
@@ -42,11 +43,11 @@ private:
     zip *m_zip = nullptr;
 };
 
-class ZipPartReader {
+class ZipPartReader final : public ByteSource {
 public:
     // partLimit: bytes this part may unpack (besides the budget's total).
     ZipPartReader(const ZipArchive &archive, UnpackBudget &budget, std::uint64_t partLimit);
-    ~ZipPartReader();
+    ~ZipPartReader() override;
     ZipPartReader(const ZipPartReader &) = delete;
     ZipPartReader &operator=(const ZipPartReader &) = delete;
 
@@ -54,7 +55,7 @@ public:
     bool open(std::string_view name, std::string *error);
     // Up to size bytes into buffer: the count, 0 at the end, -1 with *error
     // on damage or a crossed limit.
-    std::int64_t read(char *buffer, std::size_t size, std::string *error);
+    std::int64_t read(char *buffer, std::size_t size, std::string *error) override;
     std::uint64_t unpacked() const { return m_unpacked; }
     // The size the archive declares for the part (for progress only).
     std::uint64_t declaredSize() const { return m_declaredSize; }

@@ -106,7 +106,7 @@ int main(int argc, char **argv)
         // The sheet count's frame cut after its header.
         std::string count;
         xlsframes::appendU32(&count, 1);
-        send(frame(FrameType::SheetName, "名单") + frame(FrameType::Opened, count).substr(0, 6));
+        send(frame(FrameType::SheetName, std::string(1, '\0') + "名单") + frame(FrameType::Opened, count).substr(0, 6));
         return 0;
     } else if (mode == "empty-error") {
         send(frame(FrameType::Error));
@@ -132,7 +132,7 @@ int main(int argc, char **argv)
         // One sheet "名单" of 65,536 rows and two columns.
         std::string count;
         xlsframes::appendU32(&count, 1);
-        send(frame(FrameType::SheetName, "名单") + frame(FrameType::Opened, count));
+        send(frame(FrameType::SheetName, std::string(1, '\0') + "名单") + frame(FrameType::Opened, count));
         std::uint32_t next = 1;
         for (;;) {
             if (command() == static_cast<char>(FrameType::SelectSheet)) {

@@ -3,8 +3,9 @@
 
 kinds.xlsx and kinds-1904.xlsx are made by openpyxl: the cell kinds, in the
 layout of kinds.fods. The hostile files are variants of kinds.xlsx with one
-fault each, written with Python's zipfile module, plus an OLE compound file
-that holds no workbook and some random bytes.
+fault each, written with Python's zipfile module, plus OLE compound files
+that hold no workbook, an .xls with a password and .xls files with damaged
+formula records, and some random bytes.
 """
 
 import datetime
@@ -168,10 +169,10 @@ with zipfile.ZipFile(path("not-a-workbook.zip"), "w", zipfile.ZIP_DEFLATED) as z
     z.writestr("readme.txt", "名单在另一个文件里\n")
 
 
-def ole_without_workbook():
+def ole_file(stream_name, stream):
     """A minimal OLE compound file (version 3, 512-byte sectors) with one
-    4 KiB stream named "WordDocument": sector 0 the allocation table,
-    sector 1 the directory, sectors 2-9 the stream."""
+    stream of 4 KiB (stream, padded with zeros): sector 0 the allocation
+    table, sector 1 the directory, sectors 2-9 the stream."""
     free, end, fat_sector, nostream = 0xFFFFFFFF, 0xFFFFFFFE, 0xFFFFFFFD, 0xFFFFFFFF
     header = bytearray(512)
     header[0:8] = b"\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1"
@@ -192,12 +193,47 @@ def ole_without_workbook():
 
     empty = bytearray(128)
     struct.pack_into("<III", empty, 68, nostream, nostream, nostream)
-    directory = entry("Root Entry", 5, 1, end, 0) + entry("WordDocument", 2, nostream, 2, 4096) + bytes(empty) * 2
-    return bytes(header) + struct.pack("<128I", *fat) + directory + bytes(range(256)) * 16
+    directory = entry("Root Entry", 5, 1, end, 0) + entry(stream_name, 2, nostream, 2, 4096) + bytes(empty) * 2
+    return bytes(header) + struct.pack("<128I", *fat) + directory + stream.ljust(4096, b"\0")
+
+
+def record(kind, data=b""):
+    return struct.pack("<HH", kind, len(data)) + data
+
+
+def biff8(globals_records, sheet_records):
+    """A BIFF8 workbook stream of one sheet 名单: the globals, then the
+    sheet's substream, its offset in BOUNDSHEET."""
+    bof_globals = record(0x0809, struct.pack("<HHHHII", 0x0600, 0x0005, 0, 0, 0, 0))
+    name = "名单".encode("utf-16-le")
+    head = bof_globals + b"".join(globals_records)
+    boundsheet_length = 4 + 8 + len(name)
+    eof = record(0x000A)
+    sheet_at = len(head) + boundsheet_length + len(eof)
+    boundsheet = record(0x0085, struct.pack("<IBBBB", sheet_at, 0, 0, 2, 1) + name)
+    sheet = (record(0x0809, struct.pack("<HHHHII", 0x0600, 0x0010, 0, 0, 0, 0))
+             + record(0x0200, struct.pack("<IIHHH", 0, 2, 0, 2, 0)) + b"".join(sheet_records) + eof)
+    return head + boundsheet + eof + sheet
 
 
 with open(path("not-a-workbook.ole"), "wb") as f:
-    f.write(ole_without_workbook())
+    f.write(ole_file("WordDocument", bytes(range(256)) * 16))
+
+# An .xls with a password: FILEPASS (RC4, its key data random) right after
+# the globals' BOF, the rest as if encrypted.
+with open(path("password.xls"), "wb") as f:
+    f.write(ole_file("Workbook", biff8([record(0x002F, struct.pack("<HHH", 1, 1, 1) + bytes(range(48)))], [])))
+# A sheet whose FORMULA record is cut short, and one whose text result's
+# STRING record claims more characters than it holds.
+NUMBER = record(0x0203, struct.pack("<HHHd", 0, 0, 15, 1.0))
+with open(path("formula-cut.xls"), "wb") as f:
+    f.write(ole_file("Workbook", biff8([], [NUMBER, record(0x0006, struct.pack("<HHH", 0, 1, 15))])))
+with open(path("formula-string-cut.xls"), "wb") as f:
+    f.write(ole_file("Workbook", biff8([], [
+        NUMBER, record(0x0006, struct.pack("<HHH", 0, 1, 15) + bytes([0, 0, 0, 0, 0, 0, 0xFF, 0xFF])
+                       + struct.pack("<HIH", 0, 0, 0)),
+        record(0x0207, struct.pack("<HB", 40, 0) + b"short")])))
+
 
 # Text, whatever its name, and a workbook named as text.
 with open(path("list.csv"), "w", encoding="utf-8-sig", newline="\r\n") as f:

@@ -107,9 +107,10 @@ void addCellKindRows(Producer producer)
     };
     // The layout of kinds.fods and of make_fixtures.py's kinds.xlsx. openpyxl
     // writes every string inline and keeps no formula results; LibreOffice
-    // writes shared strings (rich text as runs) and computes formulas; freexl
-    // reads no formulas, gives booleans as numbers and takes any format with
-    // d or m in it for a date (so the quoted-letters cell is left out for it).
+    // writes shared strings (rich text as runs) and computes formulas, whose
+    // results an .xls reader takes from the workbook stream beside freexl;
+    // freexl gives booleans as numbers and takes any format with d or m in it
+    // for a date (so the quoted-letters cell is left out for it).
     static const Expected kCells[] = {
         {"shared string", All, "B2", CellKind::Text, "张三", Unchecked, false, ""},
         {"inline string", All, "B3", CellKind::Text, "李四", Unchecked, false, ""},
@@ -125,7 +126,7 @@ void addCellKindRows(Producer producer)
          "110101900307123"},
         {"formula without result", Openpyxl, "B8", CellKind::Empty, "", Unchecked, true, ""},
         {"formula result", LibreOfficeXlsx, "B8", CellKind::Number, "110101900307124", 110101900307124.0, true, ""},
-        {"formula unread", LibreOfficeXls, "B8", CellKind::Empty, "", Unchecked, false, ""},
+        {"formula result", LibreOfficeXls, "B8", CellKind::Number, "110101900307124", 110101900307124.0, true, ""},
         {"date", All, "B9", CellKind::Date, "1990-03-07", 32939, false, ""},
         {"date-time", All, "B10", CellKind::Date, "2020-01-02 03:04:05", Unchecked, false, ""},
         {"boolean", Openpyxl | LibreOfficeXlsx, "B11", CellKind::Boolean, "TRUE", 1, false, ""},
@@ -137,7 +138,7 @@ void addCellKindRows(Producer producer)
         {"quoted date letters", Openpyxl | LibreOfficeXlsx, "B17", CellKind::Number, "42", 42, false, ""},
         {"number as text", All, "B18", CellKind::Text, "110101199003071234", Unchecked, false, ""},
         {"error without result", Openpyxl, "B19", CellKind::Empty, "", Unchecked, true, ""},
-        {"error", LibreOfficeXlsx, "B19", CellKind::Error, "#DIV/0!", Unchecked, true, ""},
+        {"error", LibreOfficeXlsx | LibreOfficeXls, "B19", CellKind::Error, "#DIV/0!", Unchecked, true, ""},
         {"time", All, "B20", CellKind::Date, "12:30:00", Unchecked, false, ""},
     };
     const char *file = producer == Openpyxl ? "kinds.xlsx"
