@@ -114,13 +114,17 @@ bool moveFile(const QString &from, const QString &to, QString *error)
     return true;
 }
 
-// A workbook the list check reads, by the name a clerk gave it; the check
-// itself tells the file by its content.
+// A workbook the list check reads, by the name a clerk gave it (web systems
+// export tables as .html and Excel 2003 XML as .xml too); the check itself
+// tells the file by its content.
 bool isWorkbookName(const QString &path)
 {
     const QString suffix = QFileInfo(path).suffix();
-    return suffix.compare(u"xlsx", Qt::CaseInsensitive) == 0 || suffix.compare(u"xlsm", Qt::CaseInsensitive) == 0
-        || suffix.compare(u"xls", Qt::CaseInsensitive) == 0;
+    for (const char16_t *known : {u"xlsx", u"xlsm", u"xls", u"html", u"htm", u"xml"}) {
+        if (suffix.compare(QStringView(known), Qt::CaseInsensitive) == 0)
+            return true;
+    }
+    return false;
 }
 
 void showSummary(QWidget *parent, const listcheck::Summary &summary, const QString &savedFile)

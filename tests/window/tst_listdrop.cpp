@@ -248,6 +248,8 @@ void TestListDrop::refusedDrags_data()
     QTest::newRow("csv over the status line") << QStringList{"a.csv"} << "State" << true;
     QTest::newRow("workbook") << QStringList{"a.xlsx"} << "Form1" << true;
     QTest::newRow("old workbook, any case") << QStringList{"a.XLS"} << "Form1" << true;
+    QTest::newRow("web system's table") << QStringList{"a.html"} << "Form1" << true;
+    QTest::newRow("Excel 2003 XML") << QStringList{"a.xml"} << "Form1" << true;
     QTest::newRow("OpenDocument") << QStringList{"a.ods"} << "Form1" << false;
     QTest::newRow("no suffix") << QStringList{"csv"} << "Form1" << false;
     QTest::newRow("two lists") << QStringList{"a.csv", "b.csv"} << "Form1" << false;

@@ -129,8 +129,9 @@ const std::array<OptionEntry, 20> kOptions = {{
      takeFormat},
     {nullptr, "sheet", "NAME|N",
      "the sheet of a workbook to check, by name or\n"
-     "1-based number (default: the first visible sheet\n"
-     "with a column of identity numbers)",
+     "1-based number (default: the visible sheet whose\n"
+     "column of identity numbers holds the most in its\n"
+     "first rows; the first of those on a tie)",
      takeNameOrNumber<&RunOptions::sheet>},
     {nullptr, "summary", nullptr,
      "count the verdicts and document types only, write\n"
