@@ -6,8 +6,8 @@
 #include "listcheck/check/regionnames.h"
 #include "workbook/filekind.h"
 #include "workbook/workbookreader.h"
-#include "workbookinput.h"
-#include "workbookoutput.h"
+#include "listcheck/input/workbookinput.h"
+#include "listcheck/output/workbookoutput.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "workbookinput.h"
+#include "listcheck/input/workbookinput.h"
 
 #include "listcheck/input/csvfields.h"
 #include "workbook/identityshape.h"

@@ -1,4 +1,4 @@
-#include "workbookoutput.h"
+#include "listcheck/output/workbookoutput.h"
 
 #include "identity/deepcheck.h"
 #include "listcheck/check/chunkchecker.h"

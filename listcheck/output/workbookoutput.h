@@ -13,7 +13,7 @@
 
 #include "listcheck/output/output.h"
 #include "workbook/workbookwriter.h"
-#include "workbookinput.h"
+#include "listcheck/input/workbookinput.h"
 
 #include <QString>
 
