@@ -2,11 +2,10 @@
 
 namespace listcheck {
 
-std::size_t splitFields(std::string_view text, char delimiter, std::vector<std::string> &fields, StrayText stray,
-                        std::size_t *next)
+std::size_t CsvScanner::split(std::string_view text, std::vector<std::string> &fields, StrayText stray,
+                              std::size_t *next) const
 {
-    const CsvScanner scanner(delimiter);
-    const CsvRow row = scanner.readRow(text.data(), text.data() + text.size(), [&](int index, const CsvField &f) {
+    const CsvRow row = readRow(text.data(), text.data() + text.size(), [&](int index, const CsvField &f) {
         const auto i = static_cast<std::size_t>(index);
         if (i == fields.size())
             fields.emplace_back();

@@ -5,7 +5,7 @@
 // the rest of the line; a row ends with LF, CR LF or a CR alone. The chunk
 // checker reads every row with it, sixteen or eight bytes at a time, and the
 // layout, the header's columns and the checked workbook read theirs with
-// splitFields on top of it, so they all see the same fields.
+// CsvScanner::split on top of it, so they all see the same fields.
 
 #include "listcheck/input/csvfields.h"
 #include "listcheck/input/encoding.h"
@@ -87,6 +87,12 @@ struct CsvRow {
     bool undecodable = false; // bytes that are not UTF-8
 };
 
+// How CsvScanner::split gives a stray field: as it stands, as the chunk
+// checker reads it (the layout), or with its doubled quotes made single, as
+// the header's own columns and the checked workbook's cells have always read
+// it.
+enum class StrayText : std::uint8_t { AsItStands, Unescaped };
+
 // Reads rows of UTF-8 CSV with one delimiter (0: plain lines, one field a
 // line, where quotes mean nothing). Holds only what the delimiter decides.
 class CsvScanner {
@@ -102,6 +108,14 @@ public:
     }
 
     char delimiter() const { return m_delimiter; }
+
+    // The fields of the row at the start of text, each as its text, into
+    // the first of fields (kept from row to row, so that their buffers are
+    // reused). Returns the number of fields; *next, when given, is where the
+    // next row begins. Empty text is a row of one empty field. For the cold
+    // readers: the layout, the header's columns, the checked workbook.
+    std::size_t split(std::string_view text, std::vector<std::string> &fields, StrayText stray = StrayText::AsItStands,
+                      std::size_t *next = nullptr) const;
 
     // Reads the row that starts at p (before end; at end, a row of one empty
     // field), calling onField(index, field) for each of its fields in order.
@@ -236,17 +250,5 @@ private:
     std::array<std::uint8_t, 256> m_classes{};
     char m_delimiter;
 };
-
-// How splitFields gives a stray field: as it stands, as the chunk checker
-// reads it (the layout), or with its doubled quotes made single, as the
-// header's own columns and the checked workbook's cells have always read it.
-enum class StrayText : std::uint8_t { AsItStands, Unescaped };
-
-// The fields of the row at the start of text, each as its text, into the
-// first of fields (kept from row to row, so their buffers are reused).
-// Returns the number of fields; *next, when given, is where the next row
-// begins. Empty text is a row of one empty field.
-std::size_t splitFields(std::string_view text, char delimiter, std::vector<std::string> &fields,
-                        StrayText stray = StrayText::AsItStands, std::size_t *next = nullptr);
 
 } // namespace listcheck
