@@ -17,10 +17,10 @@
 // switches that let the fuzzer go there.
 
 #include "identity/idrules.h"
-#include "listcheck/run/checkbytes.h"
+#include "listcheck/check/regionnames.h"
 #include "listcheck/input/csvfields.h"
 #include "listcheck/input/encoding.h"
-#include "listcheck/check/regionnames.h"
+#include "listcheck/run/checkbytes.h"
 #include "region/lookup/libmdbenvironment.h"
 #include "region/writer/mdbwriter.h"
 

@@ -1,13 +1,13 @@
 #include "listcheck/listcheck.h"
 
-#include "listcheck/input/chunkreader.h"
-#include "listcheck/run/listrun.h"
-#include "listcheck/output/outputsink.h"
 #include "listcheck/check/regionnames.h"
+#include "listcheck/input/chunkreader.h"
+#include "listcheck/input/workbookinput.h"
+#include "listcheck/output/outputsink.h"
+#include "listcheck/output/workbookoutput.h"
+#include "listcheck/run/listrun.h"
 #include "workbook/filekind.h"
 #include "workbook/workbookreader.h"
-#include "listcheck/input/workbookinput.h"
-#include "listcheck/output/workbookoutput.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -11,9 +11,9 @@
 // than reading one, so it runs on a thread of its own: write() hands over
 // blocks of whole records with their typed rows, a few at most in flight.
 
+#include "listcheck/input/workbookinput.h"
 #include "listcheck/output/output.h"
 #include "workbook/workbookwriter.h"
-#include "listcheck/input/workbookinput.h"
 
 #include <QString>
 

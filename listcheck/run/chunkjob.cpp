@@ -1,7 +1,7 @@
 #include "listcheck/run/chunkjob.h"
 
-#include "listcheck/input/csvfields.h"
 #include "listcheck/check/duplicates.h"
+#include "listcheck/input/csvfields.h"
 
 namespace listcheck {
 

@@ -1,14 +1,14 @@
 #include "listcheck/run/listrun.h"
 
-#include "listcheck/run/chunkjob.h"
-#include "listcheck/input/chunkreader.h"
 #include "listcheck/check/crosscheck.h"
 #include "listcheck/check/duplicates.h"
-#include "listcheck/run/markedrows.h"
-#include "listcheck/output/output.h"
 #include "listcheck/check/regionnames.h"
-#include "workbook/filekind.h"
+#include "listcheck/input/chunkreader.h"
+#include "listcheck/output/output.h"
+#include "listcheck/run/chunkjob.h"
+#include "listcheck/run/markedrows.h"
 #include "listcheck/run/workerpool.h"
+#include "workbook/filekind.h"
 
 #include <QThread>
 

@@ -3,11 +3,11 @@
 // problems and failures arrive as data; the encoding module's names and
 // validity rules; the worker pool never lets go of a task a worker holds.
 
-#include "listcheck/run/checkbytes.h"
 #include "listcheck/check/duplicates.h"
+#include "listcheck/check/regionnames.h"
 #include "listcheck/input/encoding.h"
 #include "listcheck/listcheck.h"
-#include "listcheck/check/regionnames.h"
+#include "listcheck/run/checkbytes.h"
 #include "listcheck/run/workerpool.h"
 #include "region/writer/mdbwriter.h"
 

@@ -2,11 +2,11 @@
 // them, the progress dialog, the save question and the summary answered here,
 // the saved file, and number entry and the query going on while a list runs.
 
-#include "workbook/workbookreader.h"
 #include "tests/support/cityfixture.h"
 #include "tests/support/files.h"
 #include "tests/window/formharness.h"
 #include "window/listdrop.h"
+#include "workbook/workbookreader.h"
 
 #include <QCheckBox>
 #include <QDialogButtonBox>

@@ -3,11 +3,11 @@
 // checked workbook written from LibreOffice's .xlsx, and LibreOffice's CSV
 // of it (which also shows the checked workbook as LibreOffice reads it).
 
+#include "tests/workbook/workbookfixtures.h"
 #include "workbook/filekind.h"
 #include "workbook/readlimits.h"
 #include "workbook/workbookreader.h"
 #include "workbook/workbookwriter.h"
-#include "tests/workbook/workbookfixtures.h"
 
 #include <QDir>
 #include <QFile>

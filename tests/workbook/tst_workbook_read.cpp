@@ -3,11 +3,11 @@
 // hostile files, each an error that says what is wrong (and never a crash,
 // a hang or runaway memory: the fuzzer and the limits see to the rest).
 
+#include "tests/workbook/workbookfixtures.h"
 #include "workbook/filekind.h"
 #include "workbook/ownedrow.h"
 #include "workbook/readlimits.h"
 #include "workbook/workbookreader.h"
-#include "tests/workbook/workbookfixtures.h"
 
 #include <QDir>
 #include <QTemporaryDir>

@@ -4,9 +4,9 @@
 // the fill of flagged rows and the "汇总" counts. A failed or cancelled
 // write leaves nothing beside the target.
 
+#include "tests/workbook/workbookfixtures.h"
 #include "workbook/workbookreader.h"
 #include "workbook/workbookwriter.h"
-#include "tests/workbook/workbookfixtures.h"
 
 #include <QDir>
 #include <QJsonArray>
