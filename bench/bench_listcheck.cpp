@@ -13,11 +13,17 @@
 // the collector's loop in input order, the table grown from small parts (0)
 // or sized at the start from the run's estimate (1), and the workers'
 // counting in chunks of 20,000 rows sorted by part (2).
+// BM_ChunkCheck is the chunk checker alone on one thread over the corpus in
+// memory, in chunks of 1 MiB: annotated (1) or counts only (0), with the
+// eight-byte field scan (+2), or the corpus with its own columns, annotated
+// and cross-checked (4). BM_Layout is the layout found from the first 64 KiB
+// of the corpus (0) or of the corpus with its own columns (1).
 
 #include "identity/deepcheck.h"
 #include "listcheck/check/chunkchecker.h"
 #include "listcheck/check/duplicates.h"
 #include "listcheck/check/regionnames.h"
+#include "listcheck/input/listlayout.h"
 #include "listcheck/listcheck.h"
 #include "region/lookup/citytable.h"
 #include "region/lookup/libmdbenvironment.h"
@@ -207,57 +213,6 @@ void BM_RowChecks(benchmark::State &state)
 }
 BENCHMARK(BM_RowChecks)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Unit(benchmark::kMillisecond)->UseRealTime();
 
-void BM_CheckChunk(benchmark::State &state)
-{
-    QString error;
-    const std::unique_ptr<listcheck::RegionNames> regions =
-        listcheck::RegionNames::open(QStringLiteral(BUNDLED_MDB), &error);
-    if (!regions) {
-        state.SkipWithError(qPrintable(error));
-        return;
-    }
-    regions->prepareColumns(',');
-    QFile file(corpusFile().file);
-    if (!file.open(QIODevice::ReadOnly)) {
-        state.SkipWithError("cannot read the corpus");
-        return;
-    }
-    const QByteArray text = file.readAll();
-    // Whole rows after the header, about as much as the run hands a worker.
-    constexpr qsizetype kChunkTarget = 512 * 1024;
-    std::vector<std::string_view> chunks;
-    for (qsizetype start = text.indexOf('\n') + 1; start < text.size();) {
-        const qsizetype newline = text.indexOf('\n', std::min(start + kChunkTarget, text.size() - 1));
-        const qsizetype end = newline < 0 ? text.size() : newline + 1;
-        chunks.emplace_back(text.constData() + start, static_cast<std::size_t>(end - start));
-        start = end;
-    }
-    listcheck::CheckContext cx;
-    cx.layout.delimiter = ',';
-    cx.layout.header = true;
-    cx.layout.column = 1;
-    cx.layout.columns = 2;
-    cx.layout.lineEnd = "\n";
-    cx.today = 20250630;
-    cx.regions = regions.get();
-    cx.write = state.range(0) == 0;
-    listcheck::ChunkResult result;
-    std::string scratch;
-    qint64 rows = 0;
-    for (auto _ : state) {
-        for (std::string_view chunk : chunks) {
-            result.reset();
-            listcheck::checkChunk(chunk.data(), chunk.size(), cx, &result, scratch);
-            benchmark::DoNotOptimize(result.out.data());
-            rows += result.rows;
-        }
-    }
-    if (rows != state.iterations() * kCorpusRows)
-        state.SkipWithError("rows lost");
-    state.SetItemsProcessed(state.iterations() * kCorpusRows);
-}
-BENCHMARK(BM_CheckChunk)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
-
 void BM_DuplicateTable(benchmark::State &state)
 {
     constexpr std::size_t kKeys = 4000000;
@@ -286,6 +241,82 @@ void BM_DuplicateTable(benchmark::State &state)
     state.SetItemsProcessed(static_cast<std::int64_t>(state.iterations() * kKeys));
 }
 BENCHMARK(BM_DuplicateTable)->Arg(0)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+QByteArray readAll(const QString &file)
+{
+    QFile f(file);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void BM_ChunkCheck(benchmark::State &state)
+{
+    const bool columns = (state.range(0) & 4) != 0;
+    const QByteArray text = readAll(columns ? columnsFile().file : corpusFile().file);
+    QString error;
+    const std::unique_ptr<listcheck::RegionNames> regions =
+        listcheck::RegionNames::open(QStringLiteral(BUNDLED_MDB), &error);
+    if (!regions || text.isEmpty()) {
+        state.SkipWithError("no corpus or region table");
+        return;
+    }
+    regions->prepareColumns(',');
+    listcheck::CheckContext cx;
+    cx.layout.delimiter = ',';
+    cx.layout.column = 1;
+    cx.layout.columns = columns ? 4 : 2;
+    cx.layout.lineEnd = "\n";
+    cx.today = 20250630;
+    cx.regions = regions.get();
+    cx.write = (state.range(0) & 1) != 0 || columns;
+    cx.scalarScan = (state.range(0) & 2) != 0;
+    if (columns) {
+        cx.sexColumn = 2;
+        cx.birthColumn = 3;
+        cx.ageOn = 20250630;
+    }
+    // Chunks of about 1 MiB of whole rows, after the header.
+    std::vector<std::string_view> chunks;
+    const std::string_view all(text.constData(), static_cast<std::size_t>(text.size()));
+    for (std::size_t at = all.find('\n') + 1; at < all.size();) {
+        const std::size_t nl = all.find('\n', std::min(all.size() - 1, at + (1 << 20)));
+        const std::size_t end = nl == std::string_view::npos ? all.size() : nl + 1;
+        chunks.push_back(all.substr(at, end - at));
+        at = end;
+    }
+    listcheck::ChunkResult result;
+    std::string scratch;
+    qint64 rows = 0;
+    for (auto _ : state) {
+        for (std::string_view chunk : chunks) {
+            result.reset();
+            listcheck::checkChunk(chunk.data(), chunk.size(), cx, &result, scratch);
+            rows += result.rows;
+            benchmark::DoNotOptimize(result.out.data());
+        }
+    }
+    if (rows != state.iterations() * kCorpusRows)
+        state.SkipWithError("rows lost");
+    state.SetItemsProcessed(rows);
+    state.SetBytesProcessed(state.iterations() * (text.size() - static_cast<qint64>(all.find('\n')) - 1));
+}
+BENCHMARK(BM_ChunkCheck)->Arg(0)->Arg(1)->Arg(2)->Arg(3)->Arg(4)->Unit(benchmark::kMillisecond);
+
+void BM_Layout(benchmark::State &state)
+{
+    const QByteArray sample = readAll(state.range(0) ? columnsFile().file : corpusFile().file).left(64 << 10);
+    const QByteArray rows = sample.left(sample.lastIndexOf('\n') + 1);
+    for (auto _ : state) {
+        listcheck::ListLayout layout;
+        QString error;
+        if (!listcheck::detectLayout(rows, QString(), &layout, &error)) {
+            state.SkipWithError(qPrintable(error));
+            return;
+        }
+        benchmark::DoNotOptimize(layout.column);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_Layout)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 void BM_CheckListAnnotated(benchmark::State &state) { runCheckList(state, false); }
 void BM_CheckListSummary(benchmark::State &state) { runCheckList(state, true); }

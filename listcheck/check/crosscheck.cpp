@@ -2,7 +2,7 @@
 
 #include "identity/isodate.h"
 #include "listcheck/check/cellvalues.h"
-#include "listcheck/input/csvfields.h"
+#include "listcheck/input/fieldscanner.h"
 #include "listcheck/input/listlayout.h"
 
 #include <array>
@@ -21,32 +21,13 @@ template <std::size_t N> bool among(std::string_view field, const std::array<std
     return false;
 }
 
-// The fields of one row, unquoted.
+// The fields of one row, unquoted; a stray quote's field with its doubled
+// quotes made single, as the header's names have always been read.
 std::vector<std::string> splitRow(const QByteArray &row, char delimiter)
 {
-    std::vector<std::string> fields(1);
-    if (delimiter == 0) {
-        fields.front() = row.toStdString();
-        return fields;
-    }
-    bool quoted = false;
-    for (qsizetype i = 0; i < row.size(); ++i) {
-        const char c = row.at(i);
-        if (quoted) {
-            if (c == '"' && i + 1 < row.size() && row.at(i + 1) == '"')
-                fields.back() += row.at(++i);
-            else if (c == '"')
-                quoted = false;
-            else
-                fields.back() += c;
-        } else if (c == '"' && fields.back().empty()) {
-            quoted = true;
-        } else if (c == delimiter) {
-            fields.emplace_back();
-        } else {
-            fields.back() += c;
-        }
-    }
+    std::vector<std::string> fields;
+    fields.resize(CsvScanner(delimiter).split(std::string_view(row.constData(), static_cast<std::size_t>(row.size())),
+                                              fields, StrayText::Unescaped));
     return fields;
 }
 

@@ -2,10 +2,11 @@
 
 #include "identity/deepcheck.h"
 #include "listcheck/input/csvfields.h"
-
-#include <QList>
+#include "listcheck/input/fieldscanner.h"
 
 #include <array>
+#include <string>
+#include <vector>
 
 namespace listcheck {
 namespace {
@@ -13,54 +14,139 @@ namespace {
 // Rows looked at to decide the layout.
 constexpr int kSampleRows = 200;
 
-using Row = QList<QByteArray>;
+using Row = std::vector<std::string>;
+using Rows = std::vector<Row>;
 
-// Splits the sample into rows of unquoted fields, by the same rules the
-// chunk checker reads with.
-QList<Row> splitRows(const QByteArray &sample, char delimiter, int maxRows)
+// The sample's first rows as fields, read as the chunk checker reads them.
+Rows splitRows(const QByteArray &sample, char delimiter, int maxRows)
 {
-    QList<Row> rows;
-    const char *p = sample.constData();
-    const char *const end = p + sample.size();
-    while (p < end && rows.size() < maxRows) {
-        Row row;
-        for (;;) {
-            QByteArray field;
-            const char *close = nullptr;
-            if (delimiter && p < end && *p == '"') {
-                if (closeQuotedField(p, end, end, true, delimiter, &close) != QuoteClose::Closed) {
-                    const char *e = findLineEnd(p, end);
-                    row.append(QByteArray(p + 1, (e ? e : end) - (p + 1)));
-                    p = e ? pastLineEnd(e, end, true) : end;
-                    break;
-                }
-                field = QByteArray(p + 1, close - (p + 1)).replace("\"\"", "\"");
-                p = close + 1;
-            }
-            const char *s = p;
-            while (p < end && !isLineEndByte(*p) && (delimiter == 0 || *p != delimiter))
-                ++p;
-            field += QByteArray(s, p - s);
-            row.append(field);
-            if (p < end && delimiter && *p == delimiter) {
-                ++p;
-                continue;
-            }
-            if (p < end)
-                p = pastLineEnd(p, end, true);
-            break;
-        }
-        rows.append(row);
+    const CsvScanner scanner(delimiter);
+    Rows rows;
+    std::string_view rest(sample.constData(), static_cast<std::size_t>(sample.size()));
+    while (!rest.empty() && rows.size() < static_cast<std::size_t>(maxRows)) {
+        Row &row = rows.emplace_back();
+        std::size_t next = 0;
+        row.resize(scanner.split(rest, row, StrayText::AsItStands, &next));
+        rest.remove_prefix(next);
     }
     return rows;
 }
 
-bool looksLikeNumber(const QByteArray &field)
+bool looksLikeNumber(std::string_view field)
 {
     using identity::Verdict;
-    const identity::DeepResult r =
-        identity::deepCheck(std::string_view(field.constData(), static_cast<std::size_t>(field.size())), 0, nullptr);
+    const identity::DeepResult r = identity::deepCheck(field, 0, nullptr);
     return r.verdict != Verdict::Blank && r.verdict != Verdict::BadLength && r.verdict != Verdict::BadCharacter;
+}
+
+int columnCount(const Row &row) { return static_cast<int>(row.size()); }
+
+// The delimiter that splits the first row into the most fields and the most
+// of the other rows into the same number of fields; 0 (plain lines) when
+// none splits the first row, but ',' for a list that starts with a quote
+// (one quoted column is still CSV). knownDelimiter, when 0 or more, is it.
+char findDelimiter(const QByteArray &sample, int knownDelimiter)
+{
+    if (knownDelimiter >= 0)
+        return static_cast<char>(knownDelimiter);
+    char delimiter = 0;
+    int bestScore = 0;
+    for (char d : {',', ';', '\t'}) {
+        const Rows rows = splitRows(sample, d, 50);
+        if (rows.empty() || rows.front().size() < 2)
+            continue;
+        int score = 0;
+        for (const Row &r : rows)
+            score += r.size() == rows.front().size() ? 1 : 0;
+        if (static_cast<std::size_t>(score) * 2 >= rows.size() && score > bestScore) {
+            bestScore = score;
+            delimiter = d;
+        }
+    }
+    if (delimiter == 0 && sample.startsWith('"'))
+        delimiter = ',';
+    return delimiter;
+}
+
+// The first column whose header names identity numbers, or -1.
+int findNamedColumn(const Row &first)
+{
+    for (int i = 0; i < columnCount(first); ++i) {
+        const std::string &field = first[static_cast<std::size_t>(i)];
+        if (isNumberHeader(QByteArrayView(field.data(), static_cast<qsizetype>(field.size()))))
+            return i;
+    }
+    return -1;
+}
+
+// The column --column names: a 1-based number (the first row is a header
+// when a column is named by its header, or when it holds no number where
+// later rows do), or a header name. named is the column named by header.
+bool findOptionColumn(const Rows &rows, const QString &column, int named, ListLayout *layout, QString *error)
+{
+    const Row &first = rows.front();
+    bool isNumber = false;
+    const int n = column.toInt(&isNumber);
+    if (isNumber) {
+        if (n < 1) {
+            *error = QStringLiteral("--column %1: columns are counted from 1").arg(column);
+            return false;
+        }
+        if (n > columnCount(first)) {
+            *error = first.size() == 1
+                ? QStringLiteral("--column %1: the list has only 1 column").arg(column)
+                : QStringLiteral("--column %1: the list has only %2 columns").arg(column).arg(columnCount(first));
+            return false;
+        }
+        const auto c = static_cast<std::size_t>(n - 1);
+        layout->column = n - 1;
+        layout->header = named >= 0 || (rows.size() > 1 && c < first.size() && !looksLikeNumber(first[c]));
+        if (layout->header && named < 0) {
+            bool later = false;
+            for (std::size_t r = 1; r < rows.size() && !later; ++r)
+                later = c < rows[r].size() && looksLikeNumber(rows[r][c]);
+            layout->header = later;
+        }
+        return true;
+    }
+    const std::string wanted = headerKey(column.toStdString());
+    for (int i = 0; i < columnCount(first); ++i) {
+        if (headerKey(first[static_cast<std::size_t>(i)]) == wanted) {
+            layout->column = i;
+            layout->header = true;
+            return true;
+        }
+    }
+    *error = QStringLiteral("no column named \"%1\" in the first row").arg(column);
+    return false;
+}
+
+// By content: the column holding the most numbers after the first row (the
+// first row too when there is only one); the first row is a header when it
+// holds no number there. A single column needs no numbers.
+bool findColumnByContent(const Rows &rows, ListLayout *layout, QString *error)
+{
+    const Row &first = rows.front();
+    const std::size_t columns = first.size();
+    std::vector<int> hits(columns, 0);
+    for (std::size_t r = rows.size() > 1 ? 1 : 0; r < rows.size(); ++r) {
+        for (std::size_t c = 0; c < columns && c < rows[r].size(); ++c)
+            hits[c] += looksLikeNumber(rows[r][c]) ? 1 : 0;
+    }
+    int best = -1;
+    for (std::size_t c = 0; c < columns; ++c) {
+        if (hits[c] > 0 && (best < 0 || hits[c] > hits[static_cast<std::size_t>(best)]))
+            best = static_cast<int>(c);
+    }
+    if (best < 0) {
+        if (columns == 1)
+            return true;
+        *error = QStringLiteral("no column holds identity numbers");
+        return false;
+    }
+    layout->column = best;
+    layout->header = rows.size() > 1 && !looksLikeNumber(first[static_cast<std::size_t>(best)]);
+    return true;
 }
 
 } // namespace
@@ -181,111 +267,23 @@ bool detectLayout(const QByteArray &utf8Sample, const QString &column, ListLayou
     // read alone.
     const char *firstEnd = findLineEnd(utf8Sample.constData(), utf8Sample.constData() + utf8Sample.size());
     layout->lineEnd = firstEnd && *firstEnd == '\n' ? "\n" : "\r\n";
+    layout->delimiter = findDelimiter(utf8Sample, knownDelimiter);
 
-    // The delimiter that splits the first row into the most fields and the
-    // most of the other rows into the same number of fields.
-    layout->delimiter = knownDelimiter >= 0 ? static_cast<char>(knownDelimiter) : 0;
-    int bestScore = 0;
-    for (char d : {',', ';', '\t'}) {
-        if (knownDelimiter >= 0)
-            break;
-        const QList<Row> rows = splitRows(utf8Sample, d, 50);
-        if (rows.isEmpty() || rows.first().size() < 2)
-            continue;
-        int score = 0;
-        for (const Row &r : rows)
-            score += r.size() == rows.first().size() ? 1 : 0;
-        if (score * 2 >= rows.size() && score > bestScore) {
-            bestScore = score;
-            layout->delimiter = d;
-        }
-    }
-    // One quoted column is still CSV.
-    if (knownDelimiter < 0 && layout->delimiter == 0 && utf8Sample.startsWith('"'))
-        layout->delimiter = ',';
-
-    const QList<Row> rows = splitRows(utf8Sample, layout->delimiter, kSampleRows);
-    layout->columns = rows.isEmpty() ? 1 : int(rows.first().size());
+    const Rows rows = splitRows(utf8Sample, layout->delimiter, kSampleRows);
+    layout->columns = rows.empty() ? 1 : columnCount(rows.front());
     layout->header = false;
     layout->column = 0;
-    if (rows.isEmpty())
+    if (rows.empty())
         return true;
-    const Row &first = rows.first();
-
-    int named = -1;
-    for (int i = 0; i < first.size(); ++i) {
-        if (isNumberHeader(first.at(i))) {
-            named = i;
-            break;
-        }
-    }
-
-    if (!column.isEmpty()) {
-        bool isNumber = false;
-        const int n = column.toInt(&isNumber);
-        if (isNumber) {
-            if (n < 1) {
-                *error = QStringLiteral("--column %1: columns are counted from 1").arg(column);
-                return false;
-            }
-            if (n > first.size()) {
-                *error = first.size() == 1
-                    ? QStringLiteral("--column %1: the list has only 1 column").arg(column)
-                    : QStringLiteral("--column %1: the list has only %2 columns").arg(column).arg(first.size());
-                return false;
-            }
-            layout->column = n - 1;
-            layout->header =
-                named >= 0 || (rows.size() > 1 && n - 1 < first.size() && !looksLikeNumber(first.at(n - 1)));
-            // A first row that holds no number where later rows do is a header.
-            if (layout->header && named < 0) {
-                bool later = false;
-                for (qsizetype r = 1; r < rows.size() && !later; ++r)
-                    later = n - 1 < rows.at(r).size() && looksLikeNumber(rows.at(r).at(n - 1));
-                layout->header = later;
-            }
-            return true;
-        }
-        const std::string wanted = headerKey(column.toStdString());
-        for (int i = 0; i < first.size(); ++i) {
-            if (headerKey(first.at(i).toStdString()) == wanted) {
-                layout->column = i;
-                layout->header = true;
-                return true;
-            }
-        }
-        *error = QStringLiteral("no column named \"%1\" in the first row").arg(column);
-        return false;
-    }
-
+    const int named = findNamedColumn(rows.front());
+    if (!column.isEmpty())
+        return findOptionColumn(rows, column, named, layout, error);
     if (named >= 0) {
         layout->column = named;
         layout->header = true;
         return true;
     }
-
-    // By content: the column holding the most numbers after the first row
-    // (the first row too when there is only one).
-    const int columns = int(first.size());
-    QList<int> hits(columns, 0);
-    for (qsizetype r = rows.size() > 1 ? 1 : 0; r < rows.size(); ++r) {
-        for (int c = 0; c < columns && c < rows.at(r).size(); ++c)
-            hits[c] += looksLikeNumber(rows.at(r).at(c)) ? 1 : 0;
-    }
-    int best = -1;
-    for (int c = 0; c < columns; ++c) {
-        if (hits[c] > 0 && (best < 0 || hits[c] > hits[best]))
-            best = c;
-    }
-    if (best < 0) {
-        if (columns == 1)
-            return true;
-        *error = QStringLiteral("no column holds identity numbers");
-        return false;
-    }
-    layout->column = best;
-    layout->header = rows.size() > 1 && !looksLikeNumber(first.at(best));
-    return true;
+    return findColumnByContent(rows, layout, error);
 }
 
 } // namespace listcheck

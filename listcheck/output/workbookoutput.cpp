@@ -1,6 +1,7 @@
 #include "listcheck/output/workbookoutput.h"
 
 #include "listcheck/check/columns.h"
+#include "listcheck/input/fieldscanner.h"
 #include "listcheck/listcheck.h"
 #include "listcheck/summarycounts.h"
 
@@ -20,37 +21,12 @@ constexpr std::size_t kBlocksInFlight = 4;
 
 // The fields of one CSV record (without its line end), unquoted, into the
 // first *count strings of fields (kept from record to record, so their
-// buffers are reused).
+// buffers are reused). The records are the engine's own output, which has
+// no stray quote but in a header row written as it came; its field is read
+// with its doubled quotes made single, as it always has been.
 void splitRecord(std::string_view record, char delimiter, std::vector<std::string> &fields, std::size_t *count)
 {
-    *count = 0;
-    std::size_t i = 0;
-    for (;;) {
-        if (*count == fields.size())
-            fields.emplace_back();
-        std::string &field = fields[(*count)++];
-        field.clear();
-        if (i < record.size() && record[i] == '"') {
-            ++i;
-            while (i < record.size()) {
-                if (record[i] == '"') {
-                    if (i + 1 < record.size() && record[i + 1] == '"') {
-                        field += '"';
-                        i += 2;
-                        continue;
-                    }
-                    ++i;
-                    break;
-                }
-                field += record[i++];
-            }
-        }
-        const std::size_t end = std::min(record.find(delimiter, i), record.size());
-        field.append(record.substr(i, end - i));
-        if (end == record.size())
-            return;
-        i = end + 1;
-    }
+    *count = CsvScanner(delimiter).split(record, fields, StrayText::Unescaped);
 }
 
 } // namespace
@@ -122,18 +98,22 @@ bool WorkbookOutput::skip(std::size_t count)
 
 bool WorkbookOutput::handOver(bool atEnd)
 {
-    // Where the last complete record ends, and how many there are.
+    // Where the last complete record ends, and how many there are: records
+    // end where the engine's rows do, so a quote inside a field (12" screen)
+    // does not run into the next row. A record not yet ended by a line end
+    // (or by a CR that its LF may still follow) waits for more text.
     std::size_t end = 0;
     std::size_t records = 0;
-    bool quoted = false;
-    for (std::size_t i = 0; i < m_text.size(); ++i) {
-        const char c = m_text[i];
-        if (c == '"') {
-            quoted = !quoted;
-        } else if (c == '\n' && !quoted) {
-            end = i + 1;
-            ++records;
-        }
+    const CsvScanner scanner(m_delimiter);
+    const char *const text = m_text.data();
+    const char *const stop = text + m_text.size();
+    for (const char *p = text; p < stop;) {
+        const CsvRow row = scanner.readRow(p, stop, [](int, const CsvField &) {});
+        if (row.end == stop || (*row.end == '\r' && row.next == stop))
+            break;
+        p = row.next;
+        end = static_cast<std::size_t>(p - text);
+        ++records;
     }
     if (atEnd && end < m_text.size()) {
         end = m_text.size();
@@ -191,27 +171,17 @@ void WorkbookOutput::writeBlocks()
             m_blocks.pop_front();
             m_changed.notify_all();
         }
-        std::size_t start = 0;
         std::size_t typed = 0;
-        bool quoted = false;
         bool ok = true;
-        const std::string &text = block.text;
-        for (std::size_t i = 0; ok && i <= text.size(); ++i) {
-            if (i < text.size() && text[i] == '"') {
-                quoted = !quoted;
-                continue;
-            }
-            if (i < text.size() && (text[i] != '\n' || quoted))
-                continue;
-            if (i == text.size() && start == text.size())
-                break;
-            std::string_view record(text.data() + start, i - start);
-            if (record.ends_with('\r'))
-                record.remove_suffix(1);
-            ok = writeRecord(record, typed < block.typed.size() ? &block.typed[typed] : nullptr,
+        const CsvScanner scanner(m_delimiter);
+        const char *const stop = block.text.data() + block.text.size();
+        for (const char *p = block.text.data(); ok && p < stop;) {
+            const CsvRow row = scanner.readRow(p, stop, [](int, const CsvField &) {});
+            ok = writeRecord(std::string_view(p, static_cast<std::size_t>(row.end - p)),
+                             typed < block.typed.size() ? &block.typed[typed] : nullptr,
                              typed < block.attention.size() && block.attention[typed]);
             ++typed;
-            start = i + 1;
+            p = row.next;
         }
         if (!ok) {
             std::lock_guard lock(m_mutex);

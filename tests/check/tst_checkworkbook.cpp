@@ -70,6 +70,7 @@ private slots:
     void checkedWorkbook();
     void repeatsNameTheSheetRow();
     void onlyProblemsKeepTheirCells();
+    void quotesInsideFieldsKeepTheRows();
     void sheetChoice_data();
     void sheetChoice();
     void notAList_data();
@@ -293,6 +294,34 @@ void TestCheckWorkbook::onlyProblemsKeepTheirCells()
         QCOMPARE(value(i + 1, 3).toString(), dates.at(i));
     }
     QCOMPARE(value(1, 13).toString(), QStringLiteral("与第4行重复"));
+}
+
+// A CSV list written as a workbook: a quote inside a field (12" screen) or a
+// quoted field with a line break keeps each row its own sheet row.
+void TestCheckWorkbook::quotesInsideFieldsKeepTheRows()
+{
+    const QString in = path(QStringLiteral("quotes.csv"));
+    QVERIFY(testsupport::writeFile(in,
+                                   "名称,身份证号码\n12\" screen,11010519491231002X\n\"a\nb\",110105491231002\n"
+                                   "abc,11010519491231002X\n"));
+    const QString out = path(QStringLiteral("quotes.xlsx"));
+    const Result r = check({in, QStringLiteral("-o"), out});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    const Result read = testsupport::runProcess(QStringLiteral(QUVEXA_SYSTEM_PYTHON),
+                                                {QStringLiteral(CHECK_FIXTURES "/read_checked.py"), out});
+    QVERIFY2(read.exitCode == 0, qPrintable(read.err));
+    const QJsonObject book = QJsonDocument::fromJson(read.out).object();
+    const QJsonArray rows =
+        book.value(book.value(u"sheets").toArray().at(0).toString()).toObject().value(u"rows").toArray();
+    QCOMPARE(rows.size(), 4);
+    const auto value = [&](int row, int column) { return rows.at(row).toArray().at(column).toArray().at(0); };
+    const QStringList names{"12\" screen", "a\nb", "abc"};
+    const QStringList verdicts{"有效", "有效（15位已升级）", "有效"};
+    for (int i = 0; i < 3; ++i) {
+        QCOMPARE(rows.at(i + 1).toArray().size(), 14);
+        QCOMPARE(value(i + 1, 0).toString(), names.at(i));
+        QCOMPARE(value(i + 1, 3).toString(), verdicts.at(i));
+    }
 }
 
 void TestCheckWorkbook::sheetChoice_data()
