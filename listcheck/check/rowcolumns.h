@@ -30,6 +30,9 @@ public:
     void put(char c) { m_buf[m_len++] = c; }
     void put(std::string_view s)
     {
+        // An empty view may have no data at all, which memcpy may not be given.
+        if (s.empty())
+            return;
         std::memcpy(m_buf + m_len, s.data(), s.size());
         m_len += s.size();
     }
