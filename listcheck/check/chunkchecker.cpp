@@ -8,6 +8,7 @@
 #include "listcheck/input/csvfields.h"
 #include "listcheck/input/encoding.h"
 #include "listcheck/input/fieldscanner.h"
+#include "text/utf8.h"
 
 #include <cstring>
 #include <string>
@@ -83,10 +84,10 @@ void appendBrokenRow(std::string &out, std::string_view row, std::ptrdiff_t stra
 {
     std::string text;
     if (undecodable) {
-        appendValidUtf8(text, row);
+        text::appendValidUtf8(text, row);
         if (stray >= 0) {
             std::string before;
-            appendValidUtf8(before, row.substr(0, static_cast<std::size_t>(stray)));
+            text::appendValidUtf8(before, row.substr(0, static_cast<std::size_t>(stray)));
             stray = static_cast<std::ptrdiff_t>(before.size());
         }
         row = text;

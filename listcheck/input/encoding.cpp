@@ -1,4 +1,5 @@
 #include "listcheck/input/encoding.h"
+#include "text/utf8.h"
 
 #include <QString>
 #include <QStringDecoder>
@@ -79,7 +80,7 @@ int utf8SequenceOrCut(const unsigned char *p, const unsigned char *end)
         return 0;
     if (end - p < len)
         return -1;
-    return utf8Sequence(p, end);
+    return text::utf8Sequence(p, end);
 }
 
 } // namespace

@@ -3,8 +3,6 @@
 // of GB 18030 byte by byte, and conversion to and from UTF-8. The checker
 // reads UTF-8 only; GB 18030 input is converted chunk by chunk.
 
-#include "text/utf8.h"
-
 #include <QByteArray>
 #include <QByteArrayView>
 
@@ -32,11 +30,6 @@ inline constexpr std::array<EncodingName, 7> kEncodingNames = {{{"utf-8", Encodi
 
 // One of kEncodingNames, in any case. False for anything else.
 bool parseEncoding(QByteArrayView name, Encoding *encoding);
-
-// UTF-8 validity and repair, from the module every layer shares.
-using text::appendValidUtf8;
-using text::utf8Sequence;
-using text::validUtf8;
 
 // Length of the GB 18030 sequence whose lead byte (>= 0x80) is at p: 2 or
 // 4 when it is valid, 0 when it is not, -1 when end cuts it off first.

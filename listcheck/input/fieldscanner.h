@@ -8,7 +8,7 @@
 // CsvScanner::split on top of it, so they all see the same fields.
 
 #include "listcheck/input/csvfields.h"
-#include "listcheck/input/encoding.h"
+#include "text/utf8.h"
 
 #include <array>
 #include <bit>
@@ -153,7 +153,7 @@ public:
                     row.next = e ? pastLineEnd(e, to, true) : to;
                     row.lineEnds += e ? 1 : 0;
                     row.fields = field + 1;
-                    if (!validUtf8(p, bytes(row.end)))
+                    if (!text::validUtf8(p, bytes(row.end)))
                         row.undecodable = true;
                     onField(field, CsvField{chars(p), row.end, chars(p + 1), row.end, CsvField::Kind::Stray, true});
                     return row;
@@ -161,7 +161,7 @@ public:
                 quoteBegin = p + 1;
                 quoteEnd = bytes(close);
                 row.lineEnds += countLineEnds(chars(quoteBegin), close);
-                if (!validUtf8(quoteBegin, quoteEnd))
+                if (!text::validUtf8(quoteBegin, quoteEnd))
                     row.undecodable = true;
                 p = quoteEnd + 1;
             }
@@ -204,7 +204,7 @@ public:
                 if (k == kPlain) {
                     ++p;
                 } else if (k == kHigh) {
-                    const int n = utf8Sequence(p, end);
+                    const int n = text::utf8Sequence(p, end);
                     if (n == 0) {
                         row.undecodable = true;
                         ++p;

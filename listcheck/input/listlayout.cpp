@@ -3,6 +3,7 @@
 #include "identity/deepcheck.h"
 #include "listcheck/input/csvfields.h"
 #include "listcheck/input/fieldscanner.h"
+#include "text/utf8.h"
 
 #include <array>
 #include <string>
@@ -203,7 +204,7 @@ Encoding detectEncoding(const QByteArray &sample, bool wholeInput, int *bomLengt
         return bad;
     };
     const qsizetype badUtf8 = undecoded([](const unsigned char *q, const unsigned char *e) {
-        const int n = utf8Sequence(q, e);
+        const int n = text::utf8Sequence(q, e);
         // A lead byte whose sequence the end of the sample cuts off.
         const int want = *q >= 0xF0 ? 4 : *q >= 0xE0 ? 3 : *q >= 0xC2 ? 2 : 0;
         if (n == 0 && want > 0 && e - q < want) {

@@ -5,6 +5,7 @@
 #include "listcheck/check/columns.h"
 #include "listcheck/check/duplicates.h"
 #include "listcheck/input/csvfields.h"
+#include "text/utf8.h"
 
 namespace listcheck {
 
@@ -88,7 +89,7 @@ void ChunkJob::passLongRow()
     const char delimiter = context.layout.delimiter;
     std::string &out = result.out;
     m_scratch.clear();
-    appendValidUtf8(m_scratch, text);
+    text::appendValidUtf8(m_scratch, text);
     if (delimiter) {
         out = m_scratch;
     } else {

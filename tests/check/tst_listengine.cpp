@@ -10,6 +10,7 @@
 #include "listcheck/run/checkbytes.h"
 #include "listcheck/run/workerpool.h"
 #include "region/writer/mdbwriter.h"
+#include "text/utf8.h"
 
 #include <QFile>
 #include <QProcess>
@@ -563,7 +564,7 @@ void TestListEngine::validityPrefixes()
     QFETCH(bool, gbWhole);
     QFETCH(bool, gbPrefix);
     const auto *p = reinterpret_cast<const unsigned char *>(text.constData());
-    QCOMPARE(listcheck::validUtf8(p, p + text.size()), utf8Whole);
+    QCOMPARE(text::validUtf8(p, p + text.size()), utf8Whole);
     QCOMPARE(listcheck::validUtf8Prefix(text, true), utf8Whole);
     QCOMPARE(listcheck::validUtf8Prefix(text, false), utf8Prefix);
     QCOMPARE(listcheck::validGb18030Prefix(text, true), gbWhole);
