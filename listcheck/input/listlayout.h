@@ -18,8 +18,12 @@ struct ListLayout {
     int bomLength = 0;    // bytes of byte order mark at the start
     char delimiter = ','; // 0: plain text, one number a line
     bool header = false;
+    // Records above the header (a roster's title, unit and date rows, the
+    // group row of a two-row header): written as they are, with nothing
+    // appended, and neither checked nor counted.
+    int titleRows = 0;
     int column = 0;  // 0-based
-    int columns = 1; // fields of the first row
+    int columns = 1; // fields of the header row (of the first row without one)
     QByteArray lineEnd = "\r\n";
 };
 
