@@ -307,8 +307,9 @@ void BM_Layout(benchmark::State &state)
     const QByteArray rows = sample.left(sample.lastIndexOf('\n') + 1);
     for (auto _ : state) {
         listcheck::ListLayout layout;
+        listcheck::LayoutFindings findings;
         QString error;
-        if (!listcheck::detectLayout(rows, QString(), &layout, &error)) {
+        if (!listcheck::detectLayout(rows, {}, &layout, &findings, &error)) {
             state.SkipWithError(qPrintable(error));
             return;
         }

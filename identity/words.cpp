@@ -107,6 +107,17 @@ constexpr Words kChinese = {
             .crossMismatches = "性别或出生日期不符",
             .unreadableValues = "无法识别的性别或日期",
         },
+    .checked =
+        {
+            .intro = "已核对：",
+            .sheet = "工作表“%1”，",
+            .column = "第 %1 列",
+            .heading = "“%1”",
+            .headerRow = "，表头在第 %1 行",
+            .noHeader = "，无表头",
+            .otherColumn = "第 %1 列也像号码列，可用 --column 指定",
+            .otherSheet = "工作表“%1”也有号码，可用 --sheet 指定",
+        },
 };
 
 // Identifiers rather than prose where a program may read them: verdicts,
@@ -208,6 +219,17 @@ constexpr Words kEnglish = {
             .repeatedPersons = "persons-listed-twice-or-more",
             .crossMismatches = "cross-check-mismatches",
             .unreadableValues = "unreadable-values",
+        },
+    .checked =
+        {
+            .intro = "checked: ",
+            .sheet = "sheet \"%1\", ",
+            .column = "column %1",
+            .heading = " \"%1\"",
+            .headerRow = ", header row %1",
+            .noHeader = ", no header row",
+            .otherColumn = "column %1 also holds numbers: choose with --column",
+            .otherSheet = "sheet \"%1\" also holds numbers: choose with --sheet",
         },
 };
 

@@ -93,6 +93,12 @@ struct Words {
     struct SummaryLabels { // the counts beside the verdicts and the types
         Word rows, duplicateRows, repeatedPersons, crossMismatches, unreadableValues;
     } summary;
+    // What a list check read, pieced together (%1: the value): the sheet,
+    // the column, its heading and the header row, and the runner-up column
+    // or sheet when the choice was close.
+    struct Checked {
+        Word intro, sheet, column, heading, headerRow, noHeader, otherColumn, otherSheet;
+    } checked;
 };
 
 const Words &words(Language language);

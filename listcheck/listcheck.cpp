@@ -126,8 +126,10 @@ bool checkFiles(const QString &input, const QString &output, const RunOptions &o
         tuning.refuseBinary = fromStdin;
         if (fromStdin ? !file.open(stdin, QIODevice::ReadOnly) : !file.open(QIODevice::ReadOnly))
             return fail({displayName(input), 0, file.errorString()});
-        if (!fromStdin && info.isFile())
+        if (!fromStdin && info.isFile()) {
             bytesTotal = info.size();
+            tuning.inputFile = input;
+        }
     }
 
     ChunkReader reader(*in, inputName);
@@ -138,6 +140,13 @@ bool checkFiles(const QString &input, const QString &output, const RunOptions &o
     else
         sink = std::make_unique<OutputSink>(output);
     ListRun run(options, tuning, summary, progress, cancel);
+    if (workbookIn) {
+        // Known before the run, so the checked workbook's 汇总 names them.
+        summary->checked.sheet = sheetName(book);
+        const int other = book.otherSheetIndex();
+        if (other >= 0)
+            summary->checked.otherSheet = QString::fromStdString(book.sheets()[static_cast<std::size_t>(other)].name);
+    }
     const bool ok = run.exec(reader, bytesTotal, write ? sink.get() : nullptr, outputEncoding, *regions);
     if (workbookIn) {
         // Problems name the row the spreadsheet shows.

@@ -33,7 +33,8 @@ struct RunOptions {
     QByteArray inputEncoding;  // empty = detected (UTF-8 with/without BOM or GB 18030)
     QByteArray outputEncoding; // empty = UTF-8 with BOM
     bool summaryOnly = false;  // counts only, no rows written
-    QString sheet;             // a workbook's sheet by name or 1-based number; empty = the first with numbers
+    QString sheet;             // a workbook's sheet by name or 1-based number; empty = the one with most numbers
+    qint64 headerRow = 0;      // the header's row as the clerk sees it (1-based); 0 = found
     OutputFormat outputFormat = OutputFormat::ByName;
     // --lang en: English headers, verdicts and notes.
     identity::Language language = identity::Language::Chinese;
@@ -58,7 +59,18 @@ struct Progress {
     qint64 rows = 0;
 };
 
+// What a run checked: the clerk reads it to tell whether the guess was right.
+struct CheckedColumn {
+    QString sheet;        // a workbook's sheet; empty for a CSV list
+    int column = -1;      // the number column, 0-based; -1: not found
+    QString header;       // its heading; empty without a header row
+    qint64 headerRow = 0; // the header's row as the clerk sees it; 0: no header row
+    int otherColumn = -1; // a second column nearly as full of numbers, or -1
+    QString otherSheet;   // a second sheet nearly as full of numbers, or empty
+};
+
 struct Summary {
+    CheckedColumn checked;
     qint64 rows = 0;
     // Rows by verdict (the citizen number's, then 其他证件, 已打码,
     // 国籍代码未知) and by document type; summarycounts.h gives them words.

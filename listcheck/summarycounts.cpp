@@ -44,4 +44,35 @@ CountList summaryCounts(const Summary &summary, identity::Language language, boo
     return counts;
 }
 
+QString columnLetters(int column)
+{
+    QString letters;
+    for (int n = column + 1; n > 0; n = (n - 1) / 26)
+        letters.prepend(QChar(u'A' + (n - 1) % 26));
+    return letters;
+}
+
+QStringList checkedLines(const Summary &summary, identity::Language language)
+{
+    const CheckedColumn &c = summary.checked;
+    if (c.column < 0)
+        return {};
+    const identity::Words::Checked &w = identity::words(language).checked;
+    const bool sheet = !c.sheet.isEmpty();
+    const auto columnName = [sheet](int column) { return sheet ? columnLetters(column) : QString::number(column + 1); };
+    QString line = text(w.intro);
+    if (sheet)
+        line += text(w.sheet).arg(c.sheet);
+    line += text(w.column).arg(columnName(c.column));
+    if (!c.header.isEmpty())
+        line += text(w.heading).arg(c.header);
+    line += c.headerRow > 0 ? text(w.headerRow).arg(c.headerRow) : text(w.noHeader);
+    QStringList lines{line};
+    if (c.otherColumn >= 0)
+        lines.append(text(w.otherColumn).arg(columnName(c.otherColumn)));
+    if (!c.otherSheet.isEmpty())
+        lines.append(text(w.otherSheet).arg(c.otherSheet));
+    return lines;
+}
+
 } // namespace listcheck

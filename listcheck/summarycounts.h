@@ -8,6 +8,7 @@
 #include <QList>
 #include <QPair>
 #include <QString>
+#include <QStringList>
 
 namespace listcheck {
 
@@ -22,5 +23,14 @@ CountList typeCounts(const Summary &summary, identity::Language language);
 // The rows, the verdicts, the types, then, where the run looked for them,
 // the duplicates' and the cross-check's counts.
 CountList summaryCounts(const Summary &summary, identity::Language language, bool duplicates, bool crossCheck);
+
+// What the run checked, as lines: the sheet, the number column (a
+// workbook's by letter, a CSV list's by number) with its heading, the header
+// row; then a line for a close runner-up column or sheet, naming the option
+// that chooses. Empty when no column was decided.
+QStringList checkedLines(const Summary &summary, identity::Language language);
+
+// A sheet's column letters: 0 is A, 26 is AA.
+QString columnLetters(int column);
 
 } // namespace listcheck

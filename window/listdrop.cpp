@@ -229,6 +229,10 @@ ListDrop::SaveAnswer ListDrop::askWhereToSave(QWidget *parent, const QString &pr
 QString ListDrop::summaryText(const listcheck::Summary &summary, const QString &savedFile)
 {
     QString text = QStringLiteral("已核验 %1 行，结果已保存到\n%2\n").arg(summary.rows).arg(savedFile);
+    // Which sheet, column and header row were read, so a wrong guess shows.
+    const QStringList checked = listcheck::checkedLines(summary, identity::Language::Chinese);
+    if (!checked.isEmpty())
+        text += QLatin1Char('\n') + checked.join(QLatin1Char('\n')) + QLatin1Char('\n');
     for (const auto &[verdict, count] : listcheck::verdictCounts(summary, identity::Language::Chinese))
         text += QStringLiteral("\n%1：%2").arg(verdict).arg(count);
     // The document types only where there are some: most lists hold one or two.

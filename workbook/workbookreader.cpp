@@ -70,6 +70,7 @@ struct WorkbookReader::Private {
     FileKind kind = FileKind::Text;
     std::vector<SheetInfo> sheets;
     int sheetIndex = -1;
+    int otherSheet = -1;
     bool hasNumbers = false;
     bool failed = false;
     std::string error;
@@ -176,6 +177,7 @@ bool WorkbookReader::Private::choose(const SheetChoice &choice)
         // it; a tie goes to the first.
         int firstVisible = -1;
         int most = 0;
+        std::pair<int, int> runnerUp{-1, 0}; // index, numbers
         for (std::size_t i = 0; i < sheets.size(); ++i) {
             if (sheets[i].hidden || !sheets[i].worksheet)
                 continue;
@@ -202,10 +204,17 @@ bool WorkbookReader::Private::choose(const SheetChoice &choice)
                 }
             }
             if (found > most) {
+                if (most * 2 >= found && most > 0)
+                    runnerUp = {sheetIndex, most};
+                else
+                    runnerUp = {-1, 0};
                 most = found;
                 sheetIndex = index;
+            } else if (found > 0 && found * 2 >= most && found > runnerUp.second) {
+                runnerUp = {index, found};
             }
         }
+        otherSheet = runnerUp.first;
         hasNumbers = sheetIndex >= 0;
         if (sheetIndex < 0)
             sheetIndex = firstVisible;
@@ -287,6 +296,8 @@ const std::vector<SheetInfo> &WorkbookReader::sheets() const { return d->sheets;
 int WorkbookReader::sheetIndex() const { return d->sheetIndex; }
 
 bool WorkbookReader::sheetHasNumbers() const { return d->hasNumbers; }
+
+int WorkbookReader::otherSheetIndex() const { return d->otherSheet; }
 
 std::uint64_t WorkbookReader::progressDone() const
 {

@@ -67,6 +67,9 @@ public:
     // visible one was taken).
     int sheetIndex() const;
     bool sheetHasNumbers() const;
+    // When the sheet was chosen by its numbers and another visible sheet
+    // held at least half as many: that sheet's index, else -1.
+    int otherSheetIndex() const;
 
     // Progress through the sheet, in bytes of its XML (.xlsx), of the file
     // (a web page, an XML workbook) or rows (.xls).

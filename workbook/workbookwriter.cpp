@@ -259,7 +259,8 @@ bool WorkbookWriter::writeSummary(std::span<const SummaryCount> counts)
         m_scratch.clear();
         text::appendValidUtf8(m_scratch, c.label);
         if (worksheet_write_string(m_summary, row, 0, m_scratch.c_str(), nullptr) != LXW_NO_ERROR
-            || worksheet_write_number(m_summary, row, 1, static_cast<double>(c.count), nullptr) != LXW_NO_ERROR)
+            || (c.counted
+                && worksheet_write_number(m_summary, row, 1, static_cast<double>(c.count), nullptr) != LXW_NO_ERROR))
             return fail(QStringLiteral("%1: cannot write the summary").arg(m_target));
         ++row;
     }

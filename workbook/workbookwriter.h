@@ -37,6 +37,7 @@ namespace workbook {
 struct SummaryCount {
     std::string_view label;
     std::int64_t count = 0;
+    bool counted = true; // false: a line of text alone (what was checked)
 };
 
 // The light fill of flagged rows (RGB).

@@ -225,10 +225,26 @@ void checkChunk(const char *data, std::size_t size, const CheckContext &cx, Chun
         checkRows<true>(data, size, cx, result, scratch);
 }
 
-QByteArray annotatedHeader(QByteArray row, const CheckContext &cx)
+namespace {
+
+// A plain line as the one field of a CSV record.
+QByteArray plainLineField(QByteArray row, const CheckContext &cx)
 {
     if (!cx.layout.delimiter && (row.contains(',') || row.contains('"')))
         row = '"' + row.replace("\"", "\"\"") + '"';
+    return row;
+}
+
+} // namespace
+
+QByteArray titleRecord(QByteArray row, const CheckContext &cx)
+{
+    return plainLineField(std::move(row), cx) + cx.layout.lineEnd;
+}
+
+QByteArray annotatedHeader(QByteArray row, const CheckContext &cx)
+{
+    row = plainLineField(std::move(row), cx);
     const char delimiter = cx.layout.delimiter ? cx.layout.delimiter : ',';
     for (const ColumnInfo &column : kColumns) {
         const std::string_view header = columnHeader(column, cx.language);

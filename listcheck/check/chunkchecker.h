@@ -89,6 +89,10 @@ void checkChunk(const char *data, std::size_t size, const CheckContext &context,
 // names (columns.h) and the line end.
 QByteArray annotatedHeader(QByteArray row, const CheckContext &context);
 
+// A row above the header (a title, a unit, a group row) as it is, with
+// its line end and nothing appended: a plain line quoted as a CSV field.
+QByteArray titleRecord(QByteArray row, const CheckContext &context);
+
 // Short text of a problem, in language.
 QString describeProblem(RowProblem problem, identity::Language language);
 

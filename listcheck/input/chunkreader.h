@@ -34,8 +34,10 @@ struct Bytes {
 // tests and the fuzzer make them small, so that reads end inside rows and
 // quoted fields.
 struct ReadSizes {
-    // Enough to find the encoding, the delimiter and the column.
+    // Enough to find the encoding, the delimiter and the column, as a rule;
+    // the sample grows to hold whole records, up to sampleLimit.
     std::size_t sample = 64 * 1024;
+    std::size_t sampleLimit = 2 * kRowLimit;
     // Read past the chunk target at first: enough for the row the cut falls in.
     std::size_t rowSlack = 4096;
     // The longest row (kRowLimit); a longer one is passed through in pieces
@@ -60,9 +62,13 @@ public:
     // Reads the sample: the first sizes.sample bytes, or the whole input
     // when it is shorter.
     bool readSample() { return fill(m_sizes.sample); }
+    // Reads on until the buffer holds want bytes or the input ends (a
+    // sample whose records run past its end).
+    bool readMore(std::size_t want) { return fill(want); }
     const QString &name() const { return m_name; }
     QByteArrayView buffered() const { return {m_buffer.data.get(), static_cast<qsizetype>(m_buffer.size)}; }
     bool atEnd() const { return m_eof; }
+    const ReadSizes &sizes() const { return m_sizes; }
     qint64 bytesRead() const { return m_bytesRead; }
 
     // Drops the first n buffered bytes (a byte order mark).

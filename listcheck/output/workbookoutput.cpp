@@ -241,12 +241,16 @@ bool WorkbookOutput::commit()
         return fail(m_writerError);
     std::vector<QByteArray> labels;
     std::vector<workbook::SummaryCount> counts;
-    const auto add = [&](const QString &label, qint64 count) {
+    const auto add = [&](const QString &label, qint64 count, bool counted = true) {
         labels.push_back(label.toUtf8());
         counts.push_back({});
         counts.back().count = count;
+        counts.back().counted = counted;
     };
     if (m_summary) {
+        // What was read first, a line each, then the counts.
+        for (const QString &line : checkedLines(*m_summary, m_language))
+            add(line, 0, false);
         for (const auto &[label, count] : summaryCounts(*m_summary, m_language, true, true))
             add(label, count);
     }

@@ -4,6 +4,8 @@
 #include "listcheck/check/duplicates.h"
 #include "listcheck/check/regionnames.h"
 #include "listcheck/input/chunkreader.h"
+#include "listcheck/input/csvfields.h"
+#include "listcheck/input/nonasciiscan.h"
 #include "listcheck/output/output.h"
 #include "listcheck/run/chunkjob.h"
 #include "listcheck/run/markedrows.h"
@@ -107,11 +109,67 @@ bool ListRun::exec(ChunkReader &reader, qint64 bytesTotal, Output *output, Encod
     return true;
 }
 
+// Reads on until the sample holds the records the layout looks at, with
+// each delimiter a list may have, or the input ends, or the sample limit is
+// reached (a first line or a quoted field longer than the sample is read
+// whole; a record longer than the limit is left to the chunks).
+bool ListRun::readWholeRecords(ChunkReader &reader)
+{
+    const std::size_t limit = reader.sizes().sampleLimit;
+    for (;;) {
+        const QByteArrayView sample = reader.buffered();
+        const std::string_view view(sample.data(), static_cast<std::size_t>(sample.size()));
+        bool enough = reader.atEnd() || static_cast<std::size_t>(sample.size()) >= limit;
+        if (!enough && m_tuning.delimiter >= 0) {
+            enough = wholeRecords(view, false, static_cast<char>(m_tuning.delimiter), kLayoutRecords) >= kLayoutRecords;
+        } else if (!enough) {
+            enough = true;
+            for (char d : kDelimiters)
+                enough = enough && wholeRecords(view, false, d, kLayoutRecords) >= kLayoutRecords;
+        }
+        if (enough)
+            return true;
+        if (!reader.readMore(std::min(limit, static_cast<std::size_t>(sample.size()) * 2)))
+            return fail(reader.failure());
+    }
+}
+
+// The encoding: the one given, else from the sample; a sample of ASCII
+// alone leaves it to the file's first non-ASCII text.
+bool ListRun::readEncoding(const QByteArray &sample, bool wholeInput, Encoding *inputEncoding, int *bomLength)
+{
+    *bomLength = 0;
+    if (!m_options.inputEncoding.isEmpty()) {
+        m_summary->badOption = !parseEncoding(m_options.inputEncoding, inputEncoding);
+        if (m_summary->badOption)
+            return fail(
+                {{}, 0, QStringLiteral("unknown encoding \"%1\"").arg(QString::fromLatin1(m_options.inputEncoding))});
+        if (*inputEncoding == Encoding::Utf8 && sample.startsWith(kBom))
+            *bomLength = 3;
+        return true;
+    }
+    *inputEncoding = detectEncoding(sample, wholeInput, bomLength);
+    if (*bomLength == 0 && !wholeInput && !m_tuning.inputFile.isEmpty()
+        && findNonAscii(sample.constData(), static_cast<std::size_t>(sample.size()))
+            == static_cast<std::size_t>(sample.size())) {
+        bool atEnd = false;
+        const QByteArray later =
+            firstNonAsciiText(m_tuning.inputFile, sample.size(), static_cast<qsizetype>(64 * 1024), &atEnd);
+        if (!later.isEmpty()) {
+            int ignored = 0;
+            *inputEncoding = detectEncoding(later, atEnd, &ignored);
+        }
+    }
+    return true;
+}
+
 // The start of the input decides the layout.
 bool ListRun::readLayout(ChunkReader &reader, Encoding *inputEncoding)
 {
     if (!reader.readSample())
         return fail(reader.failure());
+    if (reader.atEnd() && reader.buffered().isEmpty())
+        return fail({reader.name(), 0, QStringLiteral("is empty: there is no row to check")});
     QByteArray sample = reader.buffered().toByteArray();
     if (m_tuning.refuseBinary) {
         workbook::FileIdentity identity;
@@ -123,24 +181,14 @@ bool ListRun::readLayout(ChunkReader &reader, Encoding *inputEncoding)
         if (identity.kind != workbook::FileKind::Text)
             return fail({reader.name(), 0, QString::fromStdString(identity.what)});
     }
+    if (!readWholeRecords(reader))
+        return false;
+    sample = reader.buffered().toByteArray();
     int bomLength = 0;
-    if (!m_options.inputEncoding.isEmpty()) {
-        m_summary->badOption = !parseEncoding(m_options.inputEncoding, inputEncoding);
-        if (m_summary->badOption)
-            return fail(
-                {{}, 0, QStringLiteral("unknown encoding \"%1\"").arg(QString::fromLatin1(m_options.inputEncoding))});
-        if (*inputEncoding == Encoding::Utf8 && sample.startsWith(kBom))
-            bomLength = 3;
-    } else {
-        *inputEncoding = detectEncoding(sample, reader.atEnd(), &bomLength);
-    }
+    if (!readEncoding(sample, reader.atEnd(), inputEncoding, &bomLength))
+        return false;
     sample.remove(0, bomLength);
     if (!reader.atEnd()) {
-        // Whole rows only (an open quote may still cut a row short: the
-        // sample only guides the layout).
-        const qsizetype nl = std::max(sample.lastIndexOf('\n'), sample.lastIndexOf('\r'));
-        if (nl >= 0)
-            sample.truncate(nl + 1);
         // The rows to expect, for sizing the duplicate table: the sample's
         // row length over the file's size (a workbook's size says nothing
         // of its rows).
@@ -156,34 +204,64 @@ bool ListRun::readLayout(ChunkReader &reader, Encoding *inputEncoding)
 
     m_context.layout.encoding = *inputEncoding;
     m_context.layout.bomLength = bomLength;
+    LayoutRequest request;
+    request.column = m_options.column;
+    request.headerRow = m_options.headerRow;
+    request.knownDelimiter = m_tuning.delimiter;
+    request.wholeInput = reader.atEnd();
+    request.rowOfLine = m_tuning.rowOfLine;
     QString layoutError;
-    if (!detectLayout(sample, m_options.column, &m_context.layout, &layoutError, m_tuning.delimiter)) {
-        m_summary->badOption = !m_options.column.isEmpty();
-        m_summary->noNumberColumn = m_options.column.isEmpty();
+    if (!detectLayout(sample, request, &m_context.layout, &m_findings, &layoutError)) {
+        m_summary->badOption = !m_options.column.isEmpty() || m_options.headerRow > 0;
+        m_summary->noNumberColumn = !m_summary->badOption;
         return fail({reader.name(), 0, layoutError});
     }
+    CheckedColumn &checked = m_summary->checked;
+    checked.column = m_context.layout.column;
+    checked.header = QString::fromStdString(m_findings.headerText);
+    checked.headerRow = m_findings.headerRow;
+    checked.otherColumn = m_findings.otherColumn;
     reader.skip(static_cast<std::size_t>(bomLength));
     return true;
 }
 
-// The header row, written with the appended column names.
+// The rows above the header as they are, then the header row with the
+// appended column names.
 bool ListRun::writeHeader(ChunkReader &reader, Output *output, Encoding inputEncoding, Encoding outputEncoding)
 {
     if (!m_context.layout.header)
         return true;
-    QByteArray row;
-    qint64 lines = 0;
-    if (!reader.takeRow(m_context.layout.delimiter, &row, &lines))
-        return fail(reader.failure());
-    if (lines == 0)
-        return true; // an empty input has no header row
-    m_linesDone += lines;
-    m_headerRow = toUtf8(row, inputEncoding);
-    if (!output)
-        return true;
-    const QByteArray out = fromUtf8(annotatedHeader(m_headerRow, m_context), outputEncoding);
-    if (!output->write(out.constData(), static_cast<std::size_t>(out.size())))
-        return fail(output->failure());
+    for (int i = 0; i <= m_context.layout.titleRows; ++i) {
+        QByteArray row;
+        qint64 lines = 0;
+        if (!reader.takeRow(m_context.layout.delimiter, &row, &lines))
+            return fail(reader.failure());
+        if (lines == 0)
+            return true; // the input ended
+        m_linesDone += lines;
+        if (i < m_context.layout.titleRows) {
+            if (!output)
+                continue;
+            const QByteArray out = fromUtf8(titleRecord(toUtf8(row, inputEncoding), m_context), outputEncoding);
+            if (!output->write(out.constData(), static_cast<std::size_t>(out.size())))
+                return fail(output->failure());
+            continue;
+        }
+        // The row's own columns are found by the header's names, a two-row
+        // header's upper row filling in the lower row's gaps.
+        std::string merged;
+        for (std::size_t f = 0; f < m_findings.headerFields.size(); ++f) {
+            if (f > 0)
+                merged += m_context.layout.delimiter;
+            appendField(merged, m_findings.headerFields[f], m_context.layout.delimiter);
+        }
+        m_headerRow = QByteArray::fromStdString(merged);
+        if (!output)
+            return true;
+        const QByteArray out = fromUtf8(annotatedHeader(toUtf8(row, inputEncoding), m_context), outputEncoding);
+        if (!output->write(out.constData(), static_cast<std::size_t>(out.size())))
+            return fail(output->failure());
+    }
     return true;
 }
 

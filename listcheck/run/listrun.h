@@ -7,6 +7,7 @@
 
 #include "listcheck/check/chunkchecker.h"
 #include "listcheck/input/encoding.h"
+#include "listcheck/input/listlayout.h"
 #include "listcheck/listcheck.h"
 
 #include <QElapsedTimer>
@@ -42,6 +43,10 @@ struct RunTuning {
     // The row the user sees for a line of the text (a workbook's sheet
     // row), for 与第N行重复; empty: the line itself.
     std::function<qint64(qint64)> rowOfLine;
+    // The input's file, when it can be read again: a sample of ASCII alone
+    // leaves the encoding to the file's first non-ASCII text. Empty for
+    // standard input and a workbook's sheet.
+    QString inputFile;
 };
 
 class ListRun {
@@ -62,6 +67,8 @@ private:
     bool fail(Problem problem);
     bool cancelled() const { return m_cancel && m_cancel->load(); }
     bool readLayout(ChunkReader &reader, Encoding *inputEncoding);
+    bool readWholeRecords(ChunkReader &reader);
+    bool readEncoding(const QByteArray &sample, bool wholeInput, Encoding *inputEncoding, int *bomLength);
     bool prepareRowChecks(Encoding outputEncoding, const Output *output);
     bool writeHeader(ChunkReader &reader, Output *output, Encoding inputEncoding, Encoding outputEncoding);
     bool checkChunks(ChunkReader &reader, Output *output, const ChunkWork &work);
@@ -77,6 +84,7 @@ private:
 
     CheckContext m_context;
     QByteArray m_headerRow; // UTF-8, for the cross-check's columns
+    LayoutFindings m_findings;
     std::unique_ptr<MarkedRows> m_marked;
     std::unique_ptr<DuplicateTable> m_sharedDuplicates; // counting only: the workers look up
     qint64 m_bytesTotal = -1;

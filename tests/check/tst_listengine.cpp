@@ -531,7 +531,7 @@ void TestListEngine::commandLineTakesEveryEncodingName()
              input});
     QVERIFY(p.waitForFinished(30000));
     QCOMPARE(p.exitCode(), 0);
-    QVERIFY(p.readAllStandardError().contains("有效\t1\n"));
+    QVERIFY(p.readAllStandardOutput().contains("有效\t1\n")); // --summary: the counts are the output
 }
 
 void TestListEngine::validityPrefixes_data()

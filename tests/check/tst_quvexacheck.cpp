@@ -65,6 +65,9 @@ private slots:
     void badColumn();
     void outputFailures_data();
     void outputFailures();
+    void layouts_data();
+    void layouts();
+    void encodingFromFirstNonAscii();
     void emptyFile();
     void standardStreams();
     void summaryCounts();
@@ -309,12 +312,13 @@ void TestQuvexaCheck::brokenRows()
         + after("与第2行重复") + "\n";
     QCOMPARE(r.out, expected);
     const QStringList lines = r.err.split(QLatin1Char('\n'));
-    QCOMPARE(lines.mid(0, 4),
+    QCOMPARE(lines.at(0), QStringLiteral("已核对：第 2 列“身份证号码”，表头在第 1 行"));
+    QCOMPARE(lines.mid(1, 4),
              QStringList({QStringLiteral("quvexa-check: %1:3: 引号未闭合，该行到此行末为止").arg(in),
                           QStringLiteral("quvexa-check: %1:3: 缺少号码所在的列").arg(in),
                           QStringLiteral("quvexa-check: %1:4: 含无法解码的字节").arg(in),
                           QStringLiteral("quvexa-check: %1:5: 缺少号码所在的列").arg(in)}));
-    QCOMPARE(lines.mid(4, 4),
+    QCOMPARE(lines.mid(5, 4),
              QStringList({QStringLiteral("行数\t5"), QStringLiteral("有效\t2"), QStringLiteral("有效（15位已升级）\t1"),
                           QStringLiteral("空白\t2")}));
 }
@@ -422,7 +426,7 @@ void TestQuvexaCheck::badColumn_data()
     QTest::newRow("past the columns") << QStringLiteral("5")
                                       << QStringLiteral("--column 5: the list has only 2 columns");
     QTest::newRow("unknown name") << QStringLiteral("电话")
-                                  << QStringLiteral("no column named \"电话\" in the first row");
+                                  << QStringLiteral("no column named \"电话\" in the first rows");
 }
 
 void TestQuvexaCheck::badColumn()
@@ -464,13 +468,132 @@ void TestQuvexaCheck::outputFailures()
     QVERIFY2(r.err.contains(message), qPrintable(r.err));
 }
 
+void TestQuvexaCheck::layouts_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QStringList>("options");
+    // What standard error says was checked (--lang en), line by line.
+    QTest::addColumn<QStringList>("checked");
+    // Every output record: a row above the header as Python reads it
+    // (fields joined by ","), else its first field and its verdict, "|"
+    // between them.
+    QTest::addColumn<QStringList>("records");
+
+    const QByteArray x = "11010519491231002X";
+    QTest::newRow("title and unit rows above the header")
+        << "2026年职工花名册\n单位：某某局,,\n序号,姓名,身份证号码\n1,张三," + x + "\n2,李四,110105491231002\n"
+        << QStringList() << QStringList{"checked: column 3 \"身份证号码\", header row 3"}
+        << QStringList{"2026年职工花名册", "单位：某某局,,", "序号|verdict", "1|valid", "2|valid-upgraded"};
+    QTest::newRow("two-row header read by its lower row")
+        << ",基本信息,,联系方式\n序号,姓名,身份证号,电话\n1,张三," + x + ",1\n"
+        << QStringList() << QStringList{"checked: column 3 \"身份证号\", header row 2"}
+        << QStringList{",基本信息,,联系方式", "序号|verdict", "1|valid"};
+    QTest::newRow("heading merged down over a two-row header")
+        << "序号,身份证号,联系方式,\n,,电话,地址\n1," + x + ",1,x\n"
+        << QStringList() << QStringList{"checked: column 2 \"身份证号\", header row 2"}
+        << QStringList{"序号,身份证号,联系方式,", "|verdict", "1|valid"};
+    QTest::newRow("unknown headings: the row above the numbers, not the title")
+        << "人员名单\n号,名\n" + x + ",张三\n"
+        << QStringList() << QStringList{"checked: column 1 \"号\", header row 2"}
+        << QStringList{"人员名单", "号|verdict", x + "|valid"};
+    QTest::newRow("a known heading above a first row without a number")
+        << "姓名,证号\n张三,\n李四," + x + "\n"
+        << QStringList() << QStringList{"checked: column 2 \"证号\", header row 1"}
+        << QStringList{"姓名|verdict", "张三|blank", "李四|valid"};
+    QTest::newRow("unknown headings above a first row with a bad number")
+        << "名,证号\n张三,abc\n李四," + x + "\n"
+        << QStringList() << QStringList{"checked: column 2 \"证号\", header row 1"}
+        << QStringList{"名|verdict", "张三|bad-length", "李四|valid"};
+    QTest::newRow("--header-row where the guess would be wrong")
+        << "说明,,\n注意,事项,\n名,证号,备\nA," + x + ",\n"
+        << QStringList{QStringLiteral("--header-row"), QStringLiteral("3")}
+        << QStringList{"checked: column 2 \"证号\", header row 3"}
+        << QStringList{"说明,,", "注意,事项,", "名|verdict", "A|valid"};
+    QTest::newRow("no header") << x + "\n110105491231002\n"
+                               << QStringList() << QStringList{"checked: column 1, no header row"}
+                               << QStringList{x + "|valid", "110105491231002|valid-upgraded"};
+    QTest::newRow("two columns of numbers: the first, and the option named")
+        << "甲号,乙号\n" + x + ",110105491231002\n"
+        << QStringList()
+        << QStringList{"checked: column 1 \"甲号\", header row 1", "column 2 also holds numbers: choose with --column"}
+        << QStringList{"甲号|verdict", x + "|valid"};
+    QTest::newRow("one column of quoted values")
+        << "身份证号\n\"" + x + "\"\n\"110105491231002\"\n"
+        << QStringList() << QStringList{"checked: column 1 \"身份证号\", header row 1"}
+        << QStringList{"身份证号|verdict", x + "|valid", "110105491231002|valid-upgraded"};
+    QTest::newRow("a first line longer than the sample")
+        << "身份证号码," + QByteArray(70000, 'h') + "\n" + x + ",a\n110105491231002,b\n"
+        << QStringList() << QStringList{"checked: column 1 \"身份证号码\", header row 1"}
+        << QStringList{"身份证号码|verdict", x + "|valid", "110105491231002|valid-upgraded"};
+    QByteArray lines;
+    for (int i = 0; i < 20000; ++i)
+        lines += "note line\n";
+    QTest::newRow("a quoted note with line breaks past the sample")
+        << "姓名,身份证号码,备注\n张三," + x + ",\"" + lines + "\"\n李四,110105491231002,\n"
+        << QStringList() << QStringList{"checked: column 2 \"身份证号码\", header row 1"}
+        << QStringList{"姓名|verdict", "张三|valid", "李四|valid-upgraded"};
+    QTest::newRow("a stray quote in the first row of a list without a header")
+        << "\"张三," + x + "\n李四," + x + "\n王五,110105491231002\n"
+        << QStringList() << QStringList{"checked: column 2, no header row"}
+        << QStringList{"\"张三," + x + "|blank", "李四|valid", "王五|valid-upgraded"};
+    QTest::newRow("rows shorter than the header")
+        << "身份证号码,姓名,备注,电话\n" + x + ",张三\n110105491231002,李四\n"
+        << QStringList{QStringLiteral("--column"), QStringLiteral("1")}
+        << QStringList{"checked: column 1 \"身份证号码\", header row 1"}
+        << QStringList{"身份证号码|verdict", x + "|valid", "110105491231002|valid-upgraded"};
+}
+
+void TestQuvexaCheck::layouts()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QStringList, options);
+    QFETCH(QStringList, checked);
+    QFETCH(QStringList, records);
+
+    const QString in = writeInput(QStringLiteral("layout.csv"), input);
+    const QString out = m_dir.filePath(QStringLiteral("layout-out.csv"));
+    const Result r = run(QStringList{in, QStringLiteral("-o"), out, QStringLiteral("--db"), m_db,
+                                     QStringLiteral("--lang"), QStringLiteral("en")}
+                         + options);
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    const QStringList errLines = r.err.split(QLatin1Char('\n'));
+    QCOMPARE(errLines.mid(0, checked.size()), checked);
+    QStringList got;
+    for (const QString &record : readByPython(out, QStringLiteral("utf-8-sig"))) {
+        const QStringList fields = record.split(QChar(0x1f));
+        // The appended columns: 核验结果 is the eleventh from the end.
+        got << (fields.size() < 12 ? fields.join(QLatin1Char(','))
+                                   : fields.first() + QLatin1Char('|') + fields.at(fields.size() - 11));
+    }
+    QCOMPARE(got, records);
+}
+
+// A list whose first rows are ASCII and whose Chinese text comes later, in
+// GB 18030: the encoding is decided where the first non-ASCII bytes are.
+void TestQuvexaCheck::encodingFromFirstNonAscii()
+{
+    QByteArray input = "name,id\n";
+    while (input.size() < 200 * 1024)
+        input += "Zhang San,11010519491231002X\n";
+    input += gb18030("张三,11010519491231002X\n");
+    const QString in = writeInput(QStringLiteral("late-gb.csv"), input);
+    const QString out = m_dir.filePath(QStringLiteral("late-gb-out.csv"));
+    const Result r = run({in, QStringLiteral("-o"), out, QStringLiteral("--db"), m_db});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QVERIFY2(!r.err.contains(QStringLiteral("含无法解码的字节")), qPrintable(r.err));
+    const QStringList records = readByPython(out, QStringLiteral("utf-8-sig"));
+    QVERIFY(!records.isEmpty());
+    QCOMPARE(records.last().split(QChar(0x1f)).first(), QStringLiteral("张三"));
+}
+
 void TestQuvexaCheck::emptyFile()
 {
     const QString in = writeInput(QStringLiteral("empty.csv"), QByteArray());
-    const Result r = run({in, QStringLiteral("--db"), m_db, QStringLiteral("--lang"), QStringLiteral("en")});
-    QCOMPARE(r.exitCode, 0);
-    QCOMPARE(r.out, kBom);
-    QVERIFY(r.err.startsWith(QStringLiteral("rows\t0\nvalid\t0\nvalid-upgraded\t0\n")));
+    const QString out = m_dir.filePath(QStringLiteral("empty-out.csv"));
+    const Result r = run({in, QStringLiteral("--db"), m_db, QStringLiteral("-o"), out});
+    QCOMPARE(r.exitCode, 1);
+    QVERIFY2(r.err.contains(QStringLiteral("empty.csv: is empty")), qPrintable(r.err));
+    QVERIFY(!QFile::exists(out));
 }
 
 void TestQuvexaCheck::standardStreams()
@@ -494,8 +617,8 @@ void TestQuvexaCheck::summaryCounts()
     const Result r = run({in, QStringLiteral("--summary"), QStringLiteral("--db"), m_db, QStringLiteral("--lang"),
                           QStringLiteral("en"), QStringLiteral("--today"), QStringLiteral("2024-06-30")});
     QCOMPARE(r.exitCode, 0);
-    QVERIFY(r.out.isEmpty());
-    QCOMPARE(r.err,
+    QCOMPARE(r.err, QStringLiteral("checked: column 1, no header row\n"));
+    QCOMPARE(r.outText(),
              QStringLiteral("rows\t16\nvalid\t3\nvalid-upgraded\t1\nblank\t1\nbad-length\t1\n"
                             "bad-character\t1\nlowercase-x\t1\nbad-check\t1\nbad-date\t1\n"
                             "future-date\t1\nunknown-region\t1\nspreadsheet-damaged\t1\n"
@@ -684,7 +807,7 @@ void TestQuvexaCheck::manyChunks()
         QVERIFY(r.out == expected);
         const QStringList lines = r.err.split(QLatin1Char('\n'));
         QCOMPARE(
-            lines.mid(0, 5),
+            lines.mid(1, 5),
             QStringList({QStringLiteral("quvexa-check: %1:%2: 引号未闭合，该行到此行末为止").arg(in).arg(brokenLine),
                          QStringLiteral("quvexa-check: %1:%2: 缺少号码所在的列").arg(in).arg(brokenLine),
                          QStringLiteral("行数\t%1").arg(rows), QStringLiteral("有效\t%1").arg(rows - upgraded - 1),

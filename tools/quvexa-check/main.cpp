@@ -22,13 +22,15 @@ namespace {
 
 using namespace quvexacheck;
 
-// The counts after a checked list, on standard error: rows, each verdict,
-// each document type, then the duplicates and the cross-check when they ran.
-void writeCounts(QTextStream &err, const listcheck::Summary &summary, const listcheck::RunOptions &options)
+// The counts after a checked list: rows, each verdict, each document type,
+// then the duplicates and the cross-check when they ran. On standard output
+// for --summary, whose counts are the result; on standard error beside the
+// rows a run writes.
+void writeCounts(QTextStream &out, const listcheck::Summary &summary, const listcheck::RunOptions &options)
 {
     for (const auto &[label, count] :
          listcheck::summaryCounts(summary, options.language, options.duplicates, options.crossCheck))
-        err << label << "\t" << count << "\n";
+        out << label << "\t" << count << "\n";
 }
 
 // Checks the list, with a progress bar when standard error is a terminal,
@@ -46,6 +48,10 @@ int check(const CommandLine &line)
     if (terminal)
         bar.clear();
     QTextStream err(stderr);
+    // What was read, first: the clerk sees at once whether it was the
+    // column and header meant.
+    for (const QString &checked : listcheck::checkedLines(summary, line.run.language))
+        err << checked << "\n";
     for (const listcheck::Problem &problem : summary.problems)
         err << kProgram << ": " << listcheck::problemText(problem) << "\n";
     if (!ok) {
@@ -53,7 +59,13 @@ int check(const CommandLine &line)
             << (summary.noNumberColumn ? "; name it with --column" : "") << "\n";
         return summary.badOption ? kExitUsage : kExitFailure;
     }
-    writeCounts(err, summary, line.run);
+    if (line.run.summaryOnly) {
+        err.flush();
+        QTextStream out(stdout);
+        writeCounts(out, summary, line.run);
+    } else {
+        writeCounts(err, summary, line.run);
+    }
     return kExitSuccess;
 }
 

@@ -97,6 +97,16 @@ QString takeLanguage(CommandLine &line, const QString &, const QString &value)
     return {};
 }
 
+QString takeHeaderRow(CommandLine &line, const QString &option, const QString &value)
+{
+    bool ok = false;
+    const qint64 row = value.toLongLong(&ok);
+    if (!ok || row < 1)
+        return QStringLiteral("%1 needs a row number from 1, not '%2'").arg(option, value);
+    line.run.headerRow = row;
+    return {};
+}
+
 QString takeJobs(CommandLine &line, const QString &option, const QString &value)
 {
     bool ok = false;
@@ -109,7 +119,7 @@ QString takeJobs(CommandLine &line, const QString &option, const QString &value)
 
 // In the help's order. The help's lines are wrapped by hand: help2man
 // and the tests read the text as it is.
-const std::array<OptionEntry, 20> kOptions = {{
+const std::array<OptionEntry, 21> kOptions = {{
     {"o", "output", "FILE",
      "write the checked list to FILE; \"-\" or no -o\n"
      "writes standard output. FILE is written to a\n"
@@ -135,7 +145,7 @@ const std::array<OptionEntry, 20> kOptions = {{
      takeNameOrNumber<&RunOptions::sheet>},
     {nullptr, "summary", nullptr,
      "count the verdicts and document types only, write\n"
-     "no rows",
+     "no rows; the counts go to standard output",
      setFlag<&RunOptions::summaryOnly, true>},
     {nullptr, "only-problems", nullptr,
      "write the header and only the rows whose verdict\n"
@@ -177,6 +187,14 @@ const std::array<OptionEntry, 20> kOptions = {{
      "1-based number (default: found by a header such\n"
      "as 身份证号码 or id_number, else by content)",
      takeNameOrNumber<&RunOptions::column>},
+    {nullptr, "header-row", "N",
+     "the header's row: a sheet row, or a CSV list's\n"
+     "line (default: among the first 20 rows, the row\n"
+     "that names the number column or other columns a\n"
+     "roster has, else the row above the first number;\n"
+     "rows above it, a title or a unit, are written as\n"
+     "they are and not checked)",
+     takeHeaderRow},
     {nullptr, "encoding", "ENC",
      "encoding of INPUT and OUTPUT: utf-8 or gb18030\n"
      "(also utf8, gb-18030, gbk, gb2312, cp936: read\n"
