@@ -24,6 +24,7 @@
 #include "listcheck/check/duplicates.h"
 #include "listcheck/check/regionnames.h"
 #include "listcheck/input/listlayout.h"
+#include "listcheck/input/nonasciiscan.h"
 #include "listcheck/listcheck.h"
 #include "region/lookup/citytable.h"
 #include "region/lookup/libmdbenvironment.h"
@@ -318,6 +319,39 @@ void BM_Layout(benchmark::State &state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_Layout)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+// The layout of a roster: title and unit rows above a header of names the
+// detection knows, against the corpus's plain header (BM_Layout/0).
+void BM_RosterLayout(benchmark::State &state)
+{
+    const QByteArray corpus = readAll(corpusFile().file).left(64 << 10);
+    const QByteArray body = corpus.mid(corpus.indexOf('\n') + 1);
+    const QByteArray sample = "2026年职工花名册\n单位：某局,\n序号,身份证号\n"
+        + body.left(body.lastIndexOf('\n') + 1).replace("valid,", "1,").replace("bad-check,", "2,");
+    for (auto _ : state) {
+        listcheck::ListLayout layout;
+        listcheck::LayoutFindings findings;
+        QString error;
+        if (!listcheck::detectLayout(sample, {}, &layout, &findings, &error) || layout.titleRows != 2) {
+            state.SkipWithError("the roster's header was not found");
+            return;
+        }
+        benchmark::DoNotOptimize(layout.column);
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_RosterLayout)->Unit(benchmark::kMicrosecond);
+
+// The scan for a list's first non-ASCII byte, over 64 MB of ASCII: the
+// price of a list whose first 64 KB say nothing of its encoding.
+void BM_FindNonAscii(benchmark::State &state)
+{
+    const std::string ascii(std::size_t(64) << 20, 'a');
+    for (auto _ : state)
+        benchmark::DoNotOptimize(listcheck::findNonAscii(ascii.data(), ascii.size()));
+    state.SetBytesProcessed(state.iterations() * static_cast<std::int64_t>(ascii.size()));
+}
+BENCHMARK(BM_FindNonAscii)->Unit(benchmark::kMillisecond);
 
 void BM_CheckListAnnotated(benchmark::State &state) { runCheckList(state, false); }
 void BM_CheckListSummary(benchmark::State &state) { runCheckList(state, true); }

@@ -6,13 +6,17 @@
 //   workers    small chunks on several workers;
 //   scalar     whole, with the eight-byte field scan instead of SSE2;
 //   counts     whole, counts only (no output; the rest must agree).
-// All five read the same sample for the layout, so they see one layout.
+// Each run starts from a sample of its own size: the layout is read from
+// whole records, so where a sample ends must change nothing, the columns,
+// the header row and the rows above it included.
 //
 // The input is not the list itself: its bytes choose the list's delimiter,
 // line ends, header, encoding and rows, and each field from a set of shapes
 // (numbers right and wrong, blanks, full-width digits, quoted fields with
 // delimiters, line ends and doubled quotes, stray and unterminated quotes,
-// bytes that are not UTF-8). Lists stay under the quoted-field limit, and
+// bytes that are not UTF-8, NUL bytes), rows shorter and longer than the
+// header, title rows above it, a first line longer than the samples and a
+// stray quote in the first row. Lists stay under the quoted-field limit, and
 // in UTF-8: see README.md for the differences known beyond that, and the
 // switches that let the fuzzer go there.
 
@@ -89,6 +93,7 @@ struct Shape {
     bool bom = false;
     bool gb18030 = false; // the list is written in GB 18030
     int columns = 1;
+    int titleRows = 0; // a roster's title and unit rows above the header
 };
 
 std::string digits(Bytes &in, int n)
@@ -197,6 +202,8 @@ std::string field(Bytes &in, const Shape &shape)
         return s;
     }
     case 13: // GB 18030 two- and four-byte sequences, and a broken one
+        if (in.below(4) == 0)
+            return std::string("12\0", 3) + number(in); // a NUL byte in a text file
         return in.below(2) ? "\xD5\xC5\x81\x30\x81\x30" : "\xD5";
     default:
         return digits(in, in.below(20));
@@ -211,6 +218,18 @@ std::string headerRow(Bytes &in, const Shape &shape, int numberColumn)
             row += shape.delimiter;
         row += c == numberColumn && in.below(2) ? "身份证号码" : "名称" + std::to_string(c);
     }
+    if (in.below(8) == 0)
+        row += std::string(std::size_t(in.below(4) + 1) * 400, 'h'); // longer than the small samples
+    return row;
+}
+
+// A title or unit row above the header, as rosters have them: one value,
+// the rest of the row empty or left out.
+std::string titleRow(Bytes &in, const Shape &shape)
+{
+    std::string row = in.below(2) ? "2026年职工花名册" : "单位：某局 日期：2026-12-01";
+    if (shape.delimiter && in.below(2))
+        row += std::string(std::size_t(shape.columns - 1), shape.delimiter);
     return row;
 }
 
@@ -225,6 +244,7 @@ QByteArray makeList(Bytes &in, Shape *shape, int *numberColumn)
     shape->gb18030 = (h & 0x40) != 0;
     shape->columns = shape->delimiter ? 1 + in.below(4) : 1;
     *numberColumn = in.below(shape->columns);
+    shape->titleRows = shape->header && (h & 0x80) != 0 ? 1 + in.below(2) : 0;
 
     // Up to three times the row limit the runs are given (kRowLimit): long
     // rows, quoted fields that close past the limit and stray quotes that
@@ -233,8 +253,13 @@ QByteArray makeList(Bytes &in, Shape *shape, int *numberColumn)
     std::string list;
     if (shape->bom)
         list += "\xEF\xBB\xBF";
+    const char *const lineEnd = shape->lineEnds == 1 ? "\r\n" : "\n";
+    for (int t = 0; t < shape->titleRows; ++t)
+        list += titleRow(in, *shape) + lineEnd;
     if (shape->header)
-        list += headerRow(in, *shape, *numberColumn) + (shape->lineEnds == 1 ? "\r\n" : "\n");
+        list += headerRow(in, *shape, *numberColumn) + lineEnd;
+    if (shape->delimiter && in.below(8) == 0)
+        list += "\"" + number(in) + lineEnd; // a stray quote in the first row
     while (!in.empty() && list.size() < limit) {
         const int fields = in.below(8) == 0 ? 1 + in.below(shape->columns + 1) : shape->columns;
         for (int c = 0; c < fields; ++c) {
@@ -295,6 +320,10 @@ void compare(const Outcome &whole, const Outcome &other, const char *run, const 
     if (whole.summary.duplicateRows != other.summary.duplicateRows
         || whole.summary.repeatedPersons != other.summary.repeatedPersons)
         differ("the duplicate counts", run, list);
+    const listcheck::CheckedColumn &a = whole.summary.checked;
+    const listcheck::CheckedColumn &b = other.summary.checked;
+    if (a.column != b.column || a.header != b.header || a.headerRow != b.headerRow || a.otherColumn != b.otherColumn)
+        differ("the column or header row found", run, list);
     if (whole.summary.crossMismatches != other.summary.crossMismatches
         || whole.summary.unreadableValues != other.summary.unreadableValues)
         differ("the cross-check counts", run, list);
@@ -328,6 +357,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     Bytes in(data, size);
     const std::uint8_t o = in.next();
     const std::uint8_t sizes = in.next();
+    const std::uint8_t more = in.next();
     Shape shape;
     int numberColumn = 0;
     const QByteArray list = makeList(in, &shape, &numberColumn);
@@ -342,8 +372,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (o & 8)
         options.outputEncoding = "gb18030";
 
-    // One sample size for all: the layout is decided once, the same way.
+    // A sample size each: the layout must not depend on it.
     static constexpr std::array<std::size_t, 4> kSamples = {16, 100, 1000, 64 * 1024};
+    if (more & 1)
+        options.headerRow = 1 + (more >> 1) % 4;
     listcheck::CheckTuning whole;
     whole.read.sample = kSamples[sizes & 3];
     whole.read.rowLimit = kRowLimit;
@@ -352,6 +384,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const Outcome reference = check(list, options, whole);
 
     listcheck::CheckTuning chunked = whole;
+    chunked.read.sample = kSamples[(more >> 3) & 3];
     chunked.read.rowSlack = 1 + ((sizes >> 2) & 7) * 3;
     chunked.run.chunkTarget = 1 + (sizes >> 5) * 9;
     compare(reference, check(list, options, chunked), "chunked", list, true);
@@ -363,6 +396,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     options.jobs = 1;
 
     listcheck::CheckTuning scalar = whole;
+    scalar.read.sample = kSamples[(more >> 5) & 3];
     scalar.run.scalarScan = true;
     compare(reference, check(list, options, scalar), "scalar", list, true);
 

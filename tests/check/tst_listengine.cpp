@@ -6,6 +6,7 @@
 #include "listcheck/check/duplicates.h"
 #include "listcheck/check/regionnames.h"
 #include "listcheck/input/encoding.h"
+#include "listcheck/input/nonasciiscan.h"
 #include "listcheck/listcheck.h"
 #include "listcheck/run/checkbytes.h"
 #include "listcheck/run/workerpool.h"
@@ -131,6 +132,7 @@ private slots:
     void validityPrefixes_data();
     void validityPrefixes();
     void undecodableGb18030Lines();
+    void firstNonAsciiByte();
     void poolAbandonWaitsForRunningTasks();
 
 private:
@@ -580,6 +582,23 @@ void TestListEngine::undecodableGb18030Lines()
 
 // After abandon() no worker runs a task any more: the one running has
 // ended, the ones waiting never start. The caller may free them all.
+// The scan reads 32 bytes at a time: a high byte at any place of a word,
+// of a block and of the tail is found, and the first of two.
+void TestListEngine::firstNonAsciiByte()
+{
+    for (std::size_t size : {std::size_t(0), std::size_t(31), std::size_t(32), std::size_t(97)}) {
+        std::string text(size, 'a');
+        QCOMPARE(listcheck::findNonAscii(text.data(), text.size()), size);
+        for (std::size_t at = 0; at < size; ++at) {
+            text.assign(size, 'a');
+            text[at] = '\x80';
+            if (at + 5 < size)
+                text[at + 5] = '\xFF';
+            QCOMPARE(listcheck::findNonAscii(text.data(), text.size()), at);
+        }
+    }
+}
+
 void TestListEngine::poolAbandonWaitsForRunningTasks()
 {
     struct Task : listcheck::WorkerPool::Task {

@@ -577,6 +577,8 @@ void TestListDrop::onlyProblemsTickedInTheSaveDialog()
     const QString text = window::ListDrop::summaryText(summary, target);
     QVERIFY2(text.contains(QStringLiteral("重复的行：1（1 人出现不止一次）")), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("性别或出生日期与号码不符：0 行")), qPrintable(text));
+    // What was read, so a wrong guess shows.
+    QVERIFY2(text.contains(QStringLiteral("已核对：第 2 列“身份证号码”，表头在第 1 行")), qPrintable(text));
 }
 
 QTEST_MAIN(TestListDrop)

@@ -25,6 +25,10 @@ const char *const kUsage = "Usage: quvexa-check [OPTION]... INPUT [-o OUTPUT]\n"
                            "the sheet row), 核对 (where the row's own sex or birth-date column\n"
                            "disagrees with the number) and 年龄 (completed years). In a workbook, rows\n"
                            "without any value are left out, and problems name the sheet row.\n"
+                           "The header is found among the first 20 rows; rows above it (a title, a\n"
+                           "unit) are written as they are. Standard error first says which sheet,\n"
+                           "column and header row were read. The encoding is told from the first\n"
+                           "64 KB, or from a file's first non-ASCII text when those are ASCII.\n"
                            "\n"
                            "Options:\n";
 
