@@ -11,6 +11,7 @@
 
 #include <xlsxwriter.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -28,6 +29,51 @@ namespace workbook {
 namespace {
 
 constexpr std::size_t kMaxCellCharacters = 32767;
+// Widths in characters of the default font's digits. The General format
+// shows a number in 11 characters at most; the filter's button takes about
+// two of a header cell; a little room keeps a text off the next column.
+constexpr std::size_t kGeneralNumberWidth = 11;
+constexpr double kFilterButtonWidth = 2;
+constexpr double kWidthMargin = 1;
+// A column of long notes stays on the screen; its cells still show whole
+// when the row is opened.
+constexpr double kMaxWidth = 50;
+// Rows below the header the widths are taken from.
+constexpr std::uint32_t kMeasuredRows = 100;
+
+// Whether a character takes two columns' worth of room: East Asian wide and
+// full-width characters (CJK, kana, hangul, full-width forms).
+bool isWide(char32_t c)
+{
+    return (c >= 0x1100 && c <= 0x115F) || (c >= 0x2E80 && c <= 0x303E) || (c >= 0x3041 && c <= 0x33FF)
+        || (c >= 0x3400 && c <= 0x4DBF) || (c >= 0x4E00 && c <= 0x9FFF) || (c >= 0xA000 && c <= 0xA4CF)
+        || (c >= 0xAC00 && c <= 0xD7A3) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F)
+        || (c >= 0xFF00 && c <= 0xFF60) || (c >= 0xFFE0 && c <= 0xFFE6) || (c >= 0x20000 && c <= 0x3FFFD);
+}
+
+// The room a text takes, in characters: its longest line, wide characters
+// counted twice. text is valid UTF-8.
+double textWidth(std::string_view text)
+{
+    std::size_t widest = 0;
+    std::size_t line = 0;
+    for (std::size_t i = 0; i < text.size();) {
+        const auto lead = static_cast<unsigned char>(text[i]);
+        const int length = text::utf8Length(lead);
+        const std::size_t n = length > 0 ? static_cast<std::size_t>(length) : 1;
+        char32_t c = n == 1 ? lead : lead & (0x7F >> n);
+        for (std::size_t k = 1; k < n && i + k < text.size(); ++k)
+            c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+        i += n;
+        if (c == '\n') {
+            widest = std::max(widest, line);
+            line = 0;
+        } else {
+            line += isWide(c) ? 2 : 1;
+        }
+    }
+    return static_cast<double>(std::max(widest, line));
+}
 
 // A new, empty file beside target for libxlsxwriter to write into, made
 // with the permissions a new file gets (0666 less the umask), as the target
@@ -82,7 +128,12 @@ bool WorkbookWriter::open(const QString &target, std::string_view sheetName, int
     m_error.clear();
     m_target = target;
     m_rows = 0;
+    m_nextRow = 0;
     m_columns = 0;
+    m_headerRow = -1;
+    m_rowsMeasured = 0;
+    m_widths.clear();
+    m_reserved.clear();
     m_inputColumns = inputColumns;
     const QFileInfo info(target);
     QString why;
@@ -144,7 +195,6 @@ bool WorkbookWriter::open(const QString &target, std::string_view sheetName, int
             m_formats[flagged][style] = f;
         }
     }
-    worksheet_freeze_panes(m_sheet, 1, 0);
     return true;
 }
 
@@ -155,28 +205,10 @@ lxw_format *WorkbookWriter::format(Style style, bool flagged) const
     return m_formats[flagged ? 1 : 0][style];
 }
 
-bool WorkbookWriter::writeRow(std::span<const Cell> cells, std::span<const std::string_view> appended, bool flagged)
+bool WorkbookWriter::writeCell(std::uint32_t row, std::uint32_t column, const Cell &cell, bool flagged, double *width)
 {
-    if (!m_workbook)
-        return false;
-    if (m_rows >= LXW_ROW_MAX)
-        return fail(QStringLiteral("%1: more rows than a sheet holds (%2)").arg(m_target).arg(LXW_ROW_MAX));
-    if (m_inputColumns < 0)
-        m_inputColumns = static_cast<int>(cells.size());
-    const auto appendAt = static_cast<std::size_t>(m_inputColumns);
-    // The column of input cell i: cells past inputColumns go after the appended ones.
-    const auto columnOf = [&](std::size_t i) { return static_cast<lxw_col_t>(i < appendAt ? i : i + appended.size()); };
-    const std::size_t width = std::max(cells.size(), appendAt) + appended.size();
-    if (width > LXW_COL_MAX)
-        return fail(QStringLiteral("%1: row %2 has more columns than a sheet holds (%3)")
-                        .arg(m_target)
-                        .arg(m_rows + 1)
-                        .arg(LXW_COL_MAX));
-    const lxw_row_t row = m_rows;
-    if (flagged)
-        worksheet_set_row(m_sheet, row, LXW_DEF_ROW_HEIGHT, format(Plain, true));
-
-    const auto writeText = [&](lxw_col_t column, std::string_view value, Style style) {
+    const auto c = static_cast<lxw_col_t>(column);
+    const auto writeText = [&](std::string_view value, Style style) {
         std::size_t characters = 0;
         if (!text::countUtf8Characters(value, &characters)) {
             m_scratch.clear();
@@ -192,61 +224,139 @@ bool WorkbookWriter::writeRow(std::span<const Cell> cells, std::span<const std::
                             .arg(column + 1)
                             .arg(characters)
                             .arg(kMaxCellCharacters));
+        *width = textWidth(m_scratch);
         const lxw_error rc = m_scratch.empty()
-            ? (flagged ? worksheet_write_blank(m_sheet, row, column, format(style, flagged)) : LXW_NO_ERROR)
-            : worksheet_write_string(m_sheet, row, column, m_scratch.c_str(), format(style, flagged));
+            ? (flagged ? worksheet_write_blank(m_sheet, row, c, format(style, flagged)) : LXW_NO_ERROR)
+            : worksheet_write_string(m_sheet, row, c, m_scratch.c_str(), format(style, flagged));
         if (rc != LXW_NO_ERROR)
             return fail(
                 QStringLiteral("%1: row %2: %3").arg(m_target).arg(row + 1).arg(QString::fromUtf8(lxw_strerror(rc))));
         return true;
     };
 
-    for (std::size_t i = 0; i < cells.size(); ++i) {
-        const Cell &cell = cells[i];
-        const lxw_col_t column = columnOf(i);
-        lxw_error rc = LXW_NO_ERROR;
-        switch (cell.kind) {
-        case CellKind::Empty:
-            if (flagged)
-                rc = worksheet_write_blank(m_sheet, row, column, format(Plain, true));
-            break;
-        case CellKind::Text:
-        case CellKind::Error:
-            if (!writeText(column, cell.text, identityLikeText(cell.text) ? Identity : Plain))
-                return false;
-            break;
-        case CellKind::Number:
-            if (identityLikeNumber(cell.number)) {
-                if (!writeText(column, survivingDigits(cell.number), Identity))
-                    return false;
-            } else if (std::isfinite(cell.number)) {
-                rc = worksheet_write_number(m_sheet, row, column, cell.number, format(Plain, flagged));
-            } else if (!writeText(column, cell.text, Plain)) {
-                return false;
-            }
-            break;
-        case CellKind::Date: {
-            const double whole = std::floor(cell.number);
-            const Style style = cell.number < 1 ? Time : cell.number == whole ? Date : DateTime;
-            rc = worksheet_write_number(m_sheet, row, column, cell.number, format(style, flagged));
-            break;
-        }
-        case CellKind::Boolean:
-            rc = worksheet_write_boolean(m_sheet, row, column, cell.number != 0, format(Plain, flagged));
-            break;
-        }
-        if (rc != LXW_NO_ERROR)
-            return fail(
-                QStringLiteral("%1: row %2: %3").arg(m_target).arg(row + 1).arg(QString::fromUtf8(lxw_strerror(rc))));
+    *width = 0;
+    lxw_error rc = LXW_NO_ERROR;
+    switch (cell.kind) {
+    case CellKind::Empty:
+        if (flagged)
+            rc = worksheet_write_blank(m_sheet, row, c, format(Plain, true));
+        break;
+    case CellKind::Text:
+    case CellKind::Error:
+        return writeText(cell.text, identityLikeText(cell.text) ? Identity : Plain);
+    case CellKind::Number:
+        if (identityLikeNumber(cell.number))
+            return writeText(survivingDigits(cell.number), Identity);
+        if (!std::isfinite(cell.number))
+            return writeText(cell.text, Plain);
+        rc = worksheet_write_number(m_sheet, row, c, cell.number, format(Plain, flagged));
+        *width = static_cast<double>(std::min(cell.text.size(), kGeneralNumberWidth));
+        break;
+    case CellKind::Date: {
+        const double whole = std::floor(cell.number);
+        const Style style = cell.number < 1 ? Time : cell.number == whole ? Date : DateTime;
+        rc = worksheet_write_number(m_sheet, row, c, cell.number, format(style, flagged));
+        *width = style == Time ? 8 : style == Date ? 10 : 19;
+        break;
     }
-    for (std::size_t i = 0; i < appended.size(); ++i) {
-        const auto column = static_cast<lxw_col_t>(appendAt + i);
-        if (!writeText(column, appended[i], identityLikeText(appended[i]) ? Identity : Plain))
-            return false;
+    case CellKind::Boolean:
+        rc = worksheet_write_boolean(m_sheet, row, c, cell.number != 0, format(Plain, flagged));
+        *width = 5;
+        break;
     }
+    if (rc != LXW_NO_ERROR)
+        return fail(
+            QStringLiteral("%1: row %2: %3").arg(m_target).arg(row + 1).arg(QString::fromUtf8(lxw_strerror(rc))));
+    return true;
+}
+
+bool WorkbookWriter::writeRow(std::uint32_t row, const RowCells &cells, RowKind kind)
+{
+    if (!m_workbook)
+        return false;
+    if (row >= LXW_ROW_MAX)
+        return fail(QStringLiteral("%1: more rows than a sheet holds (%2)").arg(m_target).arg(LXW_ROW_MAX));
+    // The sheet is written as it goes: a row cannot come back.
+    if (row < m_nextRow)
+        return fail(QStringLiteral("%1: row %2 given after row %3").arg(m_target).arg(row + 1).arg(m_nextRow));
+    if (m_inputColumns < 0)
+        m_inputColumns = static_cast<int>(cells.input.size());
+    const auto appendAt = static_cast<std::size_t>(m_inputColumns);
+    const std::size_t surplusAt = std::max(cells.input.size(), appendAt + cells.appended.size());
+    const std::size_t width = cells.surplus.empty() ? surplusAt : surplusAt + cells.surplus.size();
+    if (width > LXW_COL_MAX)
+        return fail(QStringLiteral("%1: row %2 has more columns than a sheet holds (%3)")
+                        .arg(m_target)
+                        .arg(row + 1)
+                        .arg(LXW_COL_MAX));
+    const bool flagged = kind == RowKind::Flagged;
+    if (flagged)
+        worksheet_set_row(m_sheet, row, LXW_DEF_ROW_HEIGHT, format(Plain, true));
+    if (kind == RowKind::Header) {
+        worksheet_freeze_panes(m_sheet, row + 1, 0);
+        m_headerRow = row;
+    }
+    // The widths follow the header and the first rows below it (the rows
+    // above it are titles, as wide as they like).
+    const bool measure = m_headerRow >= 0 && (kind == RowKind::Header || m_rowsMeasured < kMeasuredRows);
+    if (measure && m_widths.size() < width)
+        m_widths.resize(width, 0);
+    const auto put = [&](std::span<const Cell> span, std::size_t first) {
+        for (std::size_t i = 0; i < span.size(); ++i) {
+            double shown = 0;
+            if (!writeCell(row, static_cast<std::uint32_t>(first + i), span[i], flagged, &shown))
+                return false;
+            if (measure)
+                m_widths[first + i] =
+                    std::max(m_widths[first + i], shown + (kind == RowKind::Header ? kFilterButtonWidth : 0));
+        }
+        return true;
+    };
+    if (!put(cells.input, 0) || !put(cells.appended, appendAt) || !put(cells.surplus, surplusAt))
+        return false;
+    if (measure && kind != RowKind::Header)
+        ++m_rowsMeasured;
     m_columns = std::max<std::uint32_t>(m_columns, static_cast<std::uint32_t>(width));
+    m_nextRow = row + 1;
     ++m_rows;
     return true;
+}
+
+bool WorkbookWriter::writeRow(std::span<const Cell> cells, std::span<const std::string_view> appended, bool flagged)
+{
+    if (!m_workbook)
+        return false;
+    if (m_inputColumns < 0)
+        m_inputColumns = static_cast<int>(cells.size());
+    m_appended.clear();
+    for (const std::string_view text : appended) {
+        Cell &cell = m_appended.emplace_back();
+        cell.kind = text.empty() ? CellKind::Empty : CellKind::Text;
+        cell.text = text;
+    }
+    const std::size_t inputCount = std::min(cells.size(), static_cast<std::size_t>(m_inputColumns));
+    const RowKind kind = m_rows == 0 ? RowKind::Header : flagged ? RowKind::Flagged : RowKind::Plain;
+    return writeRow(m_nextRow, {cells.first(inputCount), m_appended, cells.subspan(inputCount)}, kind);
+}
+
+void WorkbookWriter::reserveWidth(std::uint32_t column, std::size_t characters)
+{
+    if (column >= LXW_COL_MAX)
+        return;
+    if (m_reserved.size() <= column)
+        m_reserved.resize(column + 1, 0);
+    m_reserved[column] = std::max(m_reserved[column], static_cast<double>(characters));
+}
+
+void WorkbookWriter::setWidths()
+{
+    const std::size_t columns = std::max(m_widths.size(), m_reserved.size());
+    for (std::size_t i = 0; i < columns; ++i) {
+        const double shown = std::max(i < m_widths.size() ? m_widths[i] : 0, i < m_reserved.size() ? m_reserved[i] : 0);
+        const double width = std::min(shown + kWidthMargin, kMaxWidth);
+        if (width > LXW_DEF_COL_WIDTH)
+            worksheet_set_column(m_sheet, static_cast<lxw_col_t>(i), static_cast<lxw_col_t>(i), width, nullptr);
+    }
 }
 
 bool WorkbookWriter::writeSummary(std::span<const SummaryCount> counts)
@@ -271,8 +381,10 @@ bool WorkbookWriter::commit()
 {
     if (!m_workbook)
         return false;
-    if (m_rows > 0 && m_columns > 0)
-        worksheet_autofilter(m_sheet, 0, 0, m_rows - 1, static_cast<lxw_col_t>(m_columns - 1));
+    if (m_headerRow >= 0 && m_columns > 0)
+        worksheet_autofilter(m_sheet, static_cast<lxw_row_t>(m_headerRow), 0, m_nextRow - 1,
+                             static_cast<lxw_col_t>(m_columns - 1));
+    setWidths();
     const lxw_error rc = workbook_close(m_workbook);
     m_workbook = nullptr;
     if (rc != LXW_NO_ERROR)

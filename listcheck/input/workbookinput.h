@@ -8,8 +8,9 @@
 // Two things a CSV record cannot carry are kept beside it:
 // - the sheet row each record came from (empty rows are skipped), so that
 //   problems name the row the clerk sees;
-// - the typed cells of each record, when the output is a workbook that must
-//   keep the input's numbers, dates and booleans as such (TypedRows).
+// - the typed cells of each record with its sheet row, when the output is a
+//   workbook that must keep the input's numbers, dates and booleans as such
+//   and each row at its row (TypedRows).
 
 #include "workbook/ownedrow.h"
 

@@ -1,13 +1,18 @@
 #include "listcheck/output/workbookoutput.h"
 
+#include "identity/numbercore.h"
 #include "listcheck/check/columns.h"
 #include "listcheck/input/fieldscanner.h"
 #include "listcheck/listcheck.h"
 #include "listcheck/summarycounts.h"
+#include "workbook/serialdate.h"
 
 #include <QFileInfo>
 
 #include <algorithm>
+#include <charconv>
+#include <span>
+#include <system_error>
 #include <utility>
 
 namespace listcheck {
@@ -27,6 +32,29 @@ constexpr std::size_t kBlocksInFlight = 4;
 void splitRecord(std::string_view record, char delimiter, std::vector<std::string> &fields, std::size_t *count)
 {
     *count = CsvScanner(delimiter).split(record, fields, StrayText::Unescaped);
+}
+
+// 年龄 as a number and 出生日期 as a date (1900 serial), so that a
+// spreadsheet sorts, filters and computes with them; a value that is not
+// one (a date before 1900) stays text.
+void typeAppended(std::span<workbook::Cell> appended)
+{
+    workbook::Cell &age = appended[columnIndex(Column::Age)];
+    int years = 0;
+    if (age.kind == workbook::CellKind::Text) {
+        const char *const end = age.text.data() + age.text.size();
+        const auto [at, ec] = std::from_chars(age.text.data(), end, years);
+        if (ec == std::errc() && at == end) {
+            age.kind = workbook::CellKind::Number;
+            age.number = years;
+        }
+    }
+    workbook::Cell &birth = appended[columnIndex(Column::BirthDate)];
+    double serial = 0;
+    if (birth.kind == workbook::CellKind::Text && workbook::serialFromText(birth.text, &serial) && serial >= 1) {
+        birth.kind = workbook::CellKind::Date;
+        birth.number = serial;
+    }
 }
 
 } // namespace
@@ -55,20 +83,21 @@ bool WorkbookOutput::open(const ListLayout &layout)
 {
     m_layout = layout;
     m_delimiter = layout.delimiter ? layout.delimiter : ',';
+    m_columns = static_cast<std::size_t>(std::max(layout.columns, 1));
     const QByteArray sheet = m_sheetName.toUtf8();
     if (!m_writer.open(m_target, std::string_view(sheet.constData(), static_cast<std::size_t>(sheet.size())),
-                       std::max(layout.columns, 1)))
+                       static_cast<int>(m_columns)))
         return fail(m_writer.errorString());
+    // A whole 18-character number shows in the input's number column and in
+    // 18位号码, whatever the first rows hold.
+    constexpr auto kNumberWidth = static_cast<std::size_t>(identity::core::kLength);
+    m_writer.reserveWidth(static_cast<std::uint32_t>(std::max(layout.column, 0)), kNumberWidth);
+    m_writer.reserveWidth(static_cast<std::uint32_t>(m_columns + columnIndex(Column::Number18)), kNumberWidth);
+    m_titlesDue = std::max(layout.titleRows, 0);
     m_headerDue = layout.header;
-    if (!layout.header) {
-        // A list without a header row still gets the names of the
-        // appended columns, above blank input columns.
-        m_appended.clear();
-        for (const ColumnInfo &column : kColumns)
-            m_appended.push_back(columnHeader(column, m_language));
-        if (!m_writer.writeRow({}, m_appended, false))
-            return fail(m_writer.errorString());
-    }
+    m_headingsDue = !layout.header;
+    m_nextRow = 0;
+    m_shift = 0;
     m_thread = std::thread([this] { writeBlocks(); });
     return true;
 }
@@ -86,17 +115,59 @@ bool WorkbookOutput::write(const char *data, std::size_t size)
 
 bool WorkbookOutput::skip(std::size_t count)
 {
-    // The records written so far go first with their own typed rows.
-    if (m_started && !handOver(false))
+    // The records written so far go first with their own typed rows. The
+    // run leaves a row out only after the whole of the row before it, line
+    // end included, so the text ends where a record does.
+    if (m_started && !handOver(true))
         return false;
     if (m_typedRows) {
         for (std::size_t i = 0; i < count && !m_typedRows->empty(); ++i)
             m_typedRows->pop_front();
+    } else {
+        // A CSV record's row is its place in the list: the rows left out
+        // stay empty, as a workbook's do.
+        m_nextRow += static_cast<std::uint32_t>(count);
     }
     return true;
 }
 
-bool WorkbookOutput::handOver(bool atEnd)
+WorkbookOutput::Record WorkbookOutput::place(const workbook::OwnedRow *typed, std::int64_t *headingsRow)
+{
+    Record record;
+    // A workbook's row goes to the sheet row it came from, a CSV record
+    // after the last one.
+    std::uint32_t row = typed && typed->row().number > 0 ? typed->row().number - 1 + m_shift : m_nextRow;
+    row = std::max(row, m_nextRow);
+    if (m_titlesDue > 0) {
+        --m_titlesDue;
+        record.kind = RecordKind::Title;
+    } else if (m_headerDue) {
+        m_headerDue = false;
+        record.kind = RecordKind::Header;
+    } else {
+        if (m_headingsDue) {
+            // The empty row above the first record takes the names of the
+            // appended columns; without one, every record moves down.
+            m_headingsDue = false;
+            if (row == m_nextRow) {
+                ++m_shift;
+                ++row;
+            }
+            *headingsRow = row - 1;
+        }
+        bool attention = false;
+        if (!m_attention.empty()) {
+            attention = m_attention.front();
+            m_attention.pop_front();
+        }
+        record.kind = attention ? RecordKind::Flagged : RecordKind::Data;
+    }
+    record.row = row;
+    m_nextRow = row + 1;
+    return record;
+}
+
+bool WorkbookOutput::handOver(bool all)
 {
     // Where the last complete record ends, and how many there are: records
     // end where the engine's rows do, so a quote inside a field (12" screen)
@@ -115,28 +186,16 @@ bool WorkbookOutput::handOver(bool atEnd)
         end = static_cast<std::size_t>(p - text);
         ++records;
     }
-    if (atEnd && end < m_text.size()) {
+    if (all && end < m_text.size()) {
         end = m_text.size();
         ++records;
     }
-    if (end == 0 && !atEnd)
+    if (end == 0)
         return true;
 
     Block block;
     block.text.assign(m_text, 0, end);
     m_text.erase(0, end);
-    block.attention.reserve(records);
-    for (std::size_t i = 0; i < records; ++i) {
-        if (m_headerDue) {
-            m_headerDue = false;
-            block.attention.push_back(false);
-        } else if (!m_attention.empty()) {
-            block.attention.push_back(m_attention.front());
-            m_attention.pop_front();
-        } else {
-            block.attention.push_back(false);
-        }
-    }
     if (m_typedRows) {
         const std::size_t n = std::min(records, m_typedRows->size());
         block.typed.reserve(n);
@@ -145,7 +204,14 @@ bool WorkbookOutput::handOver(bool atEnd)
             m_typedRows->pop_front();
         }
     }
+    block.records.reserve(records);
+    for (std::size_t i = 0; i < records; ++i)
+        block.records.push_back(place(i < block.typed.size() ? &block.typed[i] : nullptr, &block.headingsRow));
+    return push(std::move(block));
+}
 
+bool WorkbookOutput::push(Block &&block)
+{
     std::unique_lock lock(m_mutex);
     m_changed.wait(lock, [this] { return m_blocks.size() < kBlocksInFlight || m_writerFailed; });
     if (m_writerFailed) {
@@ -171,18 +237,25 @@ void WorkbookOutput::writeBlocks()
             m_blocks.pop_front();
             m_changed.notify_all();
         }
-        std::size_t typed = 0;
+        std::size_t i = 0;
         bool ok = true;
         const CsvScanner scanner(m_delimiter);
         const char *const stop = block.text.data() + block.text.size();
-        for (const char *p = block.text.data(); ok && p < stop;) {
+        for (const char *p = block.text.data(); ok && p < stop && i < block.records.size(); ++i) {
+            const Record where = block.records[i];
+            if (block.headingsRow >= 0 && where.row > block.headingsRow) {
+                ok = writeHeadings(static_cast<std::uint32_t>(block.headingsRow));
+                block.headingsRow = -1;
+                if (!ok)
+                    break;
+            }
             const CsvRow row = scanner.readRow(p, stop, [](int, const CsvField &) {});
             ok = writeRecord(std::string_view(p, static_cast<std::size_t>(row.end - p)),
-                             typed < block.typed.size() ? &block.typed[typed] : nullptr,
-                             typed < block.attention.size() && block.attention[typed]);
-            ++typed;
+                             i < block.typed.size() ? &block.typed[i] : nullptr, where);
             p = row.next;
         }
+        if (ok && block.headingsRow >= 0)
+            ok = writeHeadings(static_cast<std::uint32_t>(block.headingsRow));
         if (!ok) {
             std::lock_guard lock(m_mutex);
             m_writerFailed = true;
@@ -194,30 +267,64 @@ void WorkbookOutput::writeBlocks()
     }
 }
 
-bool WorkbookOutput::writeRecord(std::string_view record, const workbook::OwnedRow *typed, bool attention)
+bool WorkbookOutput::writeHeadings(std::uint32_t row)
+{
+    m_appended.assign(kColumnCount, workbook::Cell());
+    for (std::size_t i = 0; i < kColumnCount; ++i) {
+        m_appended[i].kind = workbook::CellKind::Text;
+        m_appended[i].text = columnHeader(kColumns[i], m_language);
+    }
+    return m_writer.writeRow(row, {{}, m_appended, {}}, workbook::RowKind::Header);
+}
+
+bool WorkbookOutput::writeRecord(std::string_view record, const workbook::OwnedRow *typed, Record where)
 {
     std::size_t fields = 0;
     splitRecord(record, m_delimiter, m_fields, &fields);
-    const std::size_t inputCount = fields > kColumnCount ? fields - kColumnCount : 0;
-
-    m_appended.clear();
-    for (std::size_t i = inputCount; i < fields; ++i)
-        m_appended.emplace_back(m_fields[i]);
-
-    std::span<const workbook::Cell> cells;
-    if (typed) {
-        cells = typed->row().cells;
-    } else {
-        m_cells.clear();
-        for (std::size_t i = 0; i < inputCount; ++i) {
-            workbook::Cell &cell = m_cells.emplace_back();
+    // Fields as text cells, for a CSV input (or a row without typed cells).
+    const auto asText = [&](std::vector<workbook::Cell> &cells, std::size_t from, std::size_t to) {
+        cells.clear();
+        for (std::size_t i = from; i < to; ++i) {
+            workbook::Cell &cell = cells.emplace_back();
             cell.kind = m_fields[i].empty() ? workbook::CellKind::Empty : workbook::CellKind::Text;
             cell.text = m_fields[i];
         }
-        cells = m_cells;
+        return std::span<const workbook::Cell>(cells);
+    };
+
+    if (where.kind == RecordKind::Title) {
+        const std::span<const workbook::Cell> cells = typed ? typed->row().cells : asText(m_cells, 0, fields);
+        return m_writer.writeRow(where.row, {cells, {}, {}}, workbook::RowKind::Plain);
     }
 
-    return m_writer.writeRow(cells, m_appended, attention);
+    // The input's columns, the appended ones, then the cells past the
+    // header's width.
+    const std::size_t inputEnd = std::min(fields, m_columns);
+    const std::size_t appendedEnd = std::min(fields, m_columns + kColumnCount);
+    m_appended.assign(kColumnCount, workbook::Cell());
+    for (std::size_t i = m_columns; i < appendedEnd; ++i) {
+        workbook::Cell &cell = m_appended[i - m_columns];
+        cell.kind = m_fields[i].empty() ? workbook::CellKind::Empty : workbook::CellKind::Text;
+        cell.text = m_fields[i];
+    }
+    if (where.kind != RecordKind::Header)
+        typeAppended(m_appended);
+
+    std::span<const workbook::Cell> input;
+    std::span<const workbook::Cell> surplus;
+    if (typed) {
+        const std::span<const workbook::Cell> cells = typed->row().cells;
+        const std::size_t n = std::min(cells.size(), m_columns);
+        input = cells.first(n);
+        surplus = cells.subspan(n);
+    } else {
+        input = asText(m_cells, 0, inputEnd);
+        surplus = asText(m_surplus, appendedEnd, fields);
+    }
+    const workbook::RowKind kind = where.kind == RecordKind::Header ? workbook::RowKind::Header
+        : where.kind == RecordKind::Flagged                         ? workbook::RowKind::Flagged
+                                                                    : workbook::RowKind::Plain;
+    return m_writer.writeRow(where.row, {input, m_appended, surplus}, kind);
 }
 
 bool WorkbookOutput::stopWriter()
@@ -237,6 +344,15 @@ bool WorkbookOutput::commit()
 {
     if (!handOver(true))
         return false;
+    if (m_headingsDue) {
+        // A list without a header and without a record still names the
+        // appended columns.
+        m_headingsDue = false;
+        Block block;
+        block.headingsRow = m_nextRow;
+        if (!push(std::move(block)))
+            return false;
+    }
     if (!stopWriter())
         return fail(m_writerError);
     std::vector<QByteArray> labels;

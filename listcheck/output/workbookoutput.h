@@ -3,10 +3,21 @@
 // text record by record and writes each as a sheet row through
 // workbook::WorkbookWriter. The input's own cells come from the typed rows
 // the workbook input kept (numbers, dates and booleans stay what they
-// were), or, for a CSV input, from the record's fields as text. The
-// appended columns are text; a row the run says needs attention (its
-// verdict is not valid) is filled; "汇总" gets the summary's counts at
-// commit.
+// were), or, for a CSV input, from the record's fields as text. A data
+// record is the input's columns, the appended ones, then the cells of a row
+// wider than the header. Of the appended columns 年龄 is a number and
+// 出生日期 a date (in the format the sheet's other dates get); the rest are
+// text. A row the run says needs attention (its verdict is not valid) is
+// filled; "汇总" gets the summary's counts at commit.
+//
+// Each row of a workbook input goes to the sheet row it came from, so the
+// empty rows stay where they were and 与第N行重复 names the output's row N
+// too; a CSV input's records follow one another from row 1 (one left out
+// leaves its row empty, as a workbook's does). The records
+// above the header (titles) are written as they are. A list without a
+// header gets the names of the appended columns in the empty row above its
+// first record, or, when there is none (the list starts on row 1), in row 1
+// with every record one row down.
 //
 // Writing a workbook (deflate, and a formatted print per cell) costs more
 // than reading one, so it runs on a thread of its own: write() hands over
@@ -20,6 +31,7 @@
 #include <QString>
 
 #include <condition_variable>
+#include <cstdint>
 #include <deque>
 #include <mutex>
 #include <string>
@@ -51,21 +63,34 @@ public:
     const Problem &failure() const override { return m_failure; }
 
 private:
+    enum class RecordKind : std::uint8_t { Title, Header, Data, Flagged };
+    // Where a record goes (its 0-based sheet row) and what it is.
+    struct Record {
+        std::uint32_t row = 0;
+        RecordKind kind = RecordKind::Data;
+    };
     // Whole records of the annotated text, the typed rows they belong to and
-    // whether each needs attention.
+    // where each goes.
     struct Block {
         std::string text;
         std::vector<workbook::OwnedRow> typed;
-        std::vector<bool> attention;
+        std::vector<Record> records;
+        // A list without a header: the row the appended columns' names go
+        // to before the records, or -1.
+        std::int64_t headingsRow = -1;
     };
 
     bool fail(const QString &message);
     // Hands the complete records at the start of m_text to the writer
-    // thread; at the end, what is left too.
-    bool handOver(bool atEnd);
+    // thread; with all, what is left too (it ends where a record does).
+    bool handOver(bool all);
+    // Where the next record goes, given its typed row (or null).
+    Record place(const workbook::OwnedRow *typed, std::int64_t *headingsRow);
+    bool push(Block &&block);
     // The writer thread: writes blocks until the last one.
     void writeBlocks();
-    bool writeRecord(std::string_view record, const workbook::OwnedRow *typed, bool attention);
+    bool writeRecord(std::string_view record, const workbook::OwnedRow *typed, Record where);
+    bool writeHeadings(std::uint32_t row);
     // Ends the writer thread; true when it wrote everything it was given.
     bool stopWriter();
 
@@ -78,9 +103,14 @@ private:
     workbook::WorkbookWriter m_writer; // on the writer thread from open() to stopWriter()
     ListLayout m_layout;
     char m_delimiter = ',';
+    std::size_t m_columns = 1;    // the input's: where the appended columns start
     std::string m_text;           // bytes not yet handed over
     bool m_started = false;       // a byte order mark is looked for at the start
-    bool m_headerDue = false;     // the next record handed over is the header row
+    int m_titlesDue = 0;          // records above the header still to come
+    bool m_headerDue = false;     // the header row is still to come
+    bool m_headingsDue = false;   // no header: the appended columns' names go above the first record
+    std::uint32_t m_nextRow = 0;  // the first sheet row still free (a CSV input's next record goes there)
+    std::uint32_t m_shift = 0;    // rows every record moves down (a list without a header from row 1)
     std::deque<bool> m_attention; // of the rows given and not yet handed over
     Problem m_failure;
 
@@ -96,7 +126,8 @@ private:
     // The writer thread's own.
     std::vector<std::string> m_fields;
     std::vector<workbook::Cell> m_cells;
-    std::vector<std::string_view> m_appended;
+    std::vector<workbook::Cell> m_appended;
+    std::vector<workbook::Cell> m_surplus;
 };
 
 } // namespace listcheck

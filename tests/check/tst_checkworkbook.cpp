@@ -1,6 +1,7 @@
 // quvexa-check on workbooks made by programs we did not write: openpyxl's
 // roster, and LibreOffice's .xlsx and .xls of it; the checked workbook read
-// back by openpyxl; files that are no list refused by their content.
+// back by openpyxl (and by LibreOffice, as CSV); files that are no list
+// refused by their content.
 
 #include "tests/support/cityfixture.h"
 #include "tests/support/files.h"
@@ -11,6 +12,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -69,6 +71,8 @@ private slots:
     void rows();
     void checkedWorkbook();
     void repeatsNameTheSheetRow();
+    void rowsKeepTheirPlaces_data();
+    void rowsKeepTheirPlaces();
     void onlyProblemsKeepTheirCells();
     void quotesInsideFieldsKeepTheRows();
     void sheetChoice_data();
@@ -78,12 +82,36 @@ private slots:
 
 private:
     Result check(const QStringList &args, const QByteArray &stdinBytes = {});
+    // The first sheet of a workbook as openpyxl reads it, each cell as text.
+    QList<QStringList> sheetText(const QString &file);
     QString path(const QString &name) const { return m_dir.filePath(name); }
 
     QTemporaryDir m_dir;
     QString m_db;
+    QString m_soffice;
+    QString m_profile; // LibreOffice's, of this test
     bool m_libreOffice = false;
 };
+
+QList<QStringList> TestCheckWorkbook::sheetText(const QString &file)
+{
+    const Result read = testsupport::runProcess(QStringLiteral(QUVEXA_SYSTEM_PYTHON),
+                                                {QStringLiteral(CHECK_FIXTURES "/read_checked.py"), file});
+    if (read.exitCode != 0)
+        return {};
+    const QJsonObject book = QJsonDocument::fromJson(read.out).object();
+    QList<QStringList> rows;
+    for (const QJsonValue &row :
+         book.value(book.value(u"sheets").toArray().at(0).toString()).toObject().value(u"rows").toArray()) {
+        QStringList cells;
+        for (const QJsonValue &cell : row.toArray()) {
+            const QJsonValue value = cell.toArray().at(0);
+            cells << (value.isDouble() ? QString::number(value.toDouble(), 'g', 15) : value.toVariant().toString());
+        }
+        rows << cells;
+    }
+    return rows;
+}
 
 Result TestCheckWorkbook::check(const QStringList &args, const QByteArray &stdinBytes)
 {
@@ -111,11 +139,17 @@ void TestCheckWorkbook::initTestCase()
 
     // LibreOffice's own .xls and .xlsx of the roster, with a profile of its
     // own; without soffice those rows are skipped.
+    QVERIFY(testsupport::writeFile(path(QStringLiteral("repeats.csv")),
+                                   "姓名,身份证号\n张三,11010519491231002X\n\n李四,110105491231002\n\n\n"
+                                   "王五,11010519491231002x\n"));
+
     const QString soffice = QStandardPaths::findExecutable(QStringLiteral("soffice"));
     if (soffice.isEmpty())
         return;
     QVERIFY(QDir(m_dir.path()).mkpath(QStringLiteral("lo")));
     const QString profile = QUrl::fromLocalFile(path(QStringLiteral("lo-profile"))).toString();
+    m_soffice = soffice;
+    m_profile = profile;
     for (const char *format : {"xls", "xlsx"}) {
         const Result converted = testsupport::runProcess(
             soffice,
@@ -203,13 +237,14 @@ void TestCheckWorkbook::checkedWorkbook()
 
     const QJsonObject sheet = book.value(u"名单").toObject();
     QCOMPARE(sheet.value(u"freeze").toString(), QStringLiteral("A2"));
-    QCOMPARE(sheet.value(u"filter").toString(), QStringLiteral("A1:P8"));
+    QCOMPARE(sheet.value(u"filter").toString(), QStringLiteral("A1:P9"));
     const QJsonArray rows = sheet.value(u"rows").toArray();
-    QCOMPARE(rows.size(), 8);
+    QCOMPARE(rows.size(), 9);
     const auto cell = [&](int row, int column) { return rows.at(row).toArray().at(column).toArray(); };
     const auto value = [&](int row, int column) { return cell(row, column).at(0); };
     const auto type = [&](int row, int column) { return cell(row, column).at(1).toString(); };
     const auto filled = [&](int row) { return !cell(row, 0).at(2).isNull(); };
+    const auto format = [&](int row, int column) { return cell(row, column).at(3).toString(); };
 
     QCOMPARE(value(0, 5).toString(), QStringLiteral("核验结果"));
     QVERIFY(!filled(0));
@@ -221,19 +256,38 @@ void TestCheckWorkbook::checkedWorkbook()
     QCOMPARE(value(1, 3).toBool(), true);
     QCOMPARE(value(1, 5).toString(), QStringLiteral("有效"));
     QVERIFY(!filled(1));
+    // 出生日期 appended as a date in the format of the sheet's dates, 年龄 as a number.
+    QCOMPARE(value(0, 9).toString(), QStringLiteral("出生日期"));
+    QCOMPARE(type(1, 9), QStringLiteral("d"));
+    QCOMPARE(value(1, 9).toString(), QStringLiteral("1949-12-31"));
+    QCOMPARE(format(1, 9), format(1, 2));
+    QCOMPARE(value(0, 15).toString(), QStringLiteral("年龄"));
+    QCOMPARE(type(1, 15), QStringLiteral("n"));
+    QCOMPARE(value(1, 15).toInt(), 76);
     // Row 3: the 18-digit number kept as the digits that survived, as text.
     QCOMPARE(type(2, 1), QStringLiteral("s"));
     QCOMPARE(value(2, 1).toString(), QStringLiteral("110105194912310000"));
     QCOMPARE(value(2, 5).toString(), QStringLiteral("被表格软件改为数字"));
     QVERIFY(filled(2));
+    // No birth date and no age: empty cells.
+    QVERIFY(value(2, 9).isNull());
+    QVERIFY(value(2, 15).isNull());
     // Row 4: the 15-digit number as text too; a valid old number.
     QCOMPARE(type(3, 1), QStringLiteral("s"));
     QCOMPARE(value(3, 1).toString(), QStringLiteral("110105491231002"));
     QCOMPARE(value(3, 4).toString(), QStringLiteral("11010519491231002X"));
     QVERIFY(!filled(3));
-    // Row 8 (the sheet's row 8 is the output's 7th): a number stays a number.
-    QCOMPARE(type(6, 2), QStringLiteral("n"));
-    QCOMPARE(value(6, 2).toDouble(), 3.5);
+    // Row 6, empty in the input, stays empty; row 8 is the input's row 8,
+    // where a number stays a number.
+    for (const QJsonValue &c : rows.at(5).toArray())
+        QVERIFY(c.toArray().at(0).isNull());
+    QCOMPARE(value(7, 0).toString(), QStringLiteral("周八"));
+    QCOMPARE(type(7, 2), QStringLiteral("n"));
+    QCOMPARE(value(7, 2).toDouble(), 3.5);
+    // The number column and 18位号码 show an 18-character number whole.
+    const QJsonObject widths = sheet.value(u"widths").toObject();
+    QVERIFY2(widths.value(u"B").toDouble() >= 18 && widths.value(u"E").toDouble() >= 18,
+             QJsonDocument(widths).toJson().constData());
 
     QHash<QString, int> counts;
     for (const QJsonValue &row : book.value(u"汇总").toObject().value(u"rows").toArray())
@@ -270,8 +324,80 @@ void TestCheckWorkbook::repeatsNameTheSheetRow()
     QVERIFY2(r.err.contains(QStringLiteral("重复行\t2\n重复出现的人\t1\n性别或出生日期不符\t2\n")), qPrintable(r.err));
 }
 
+void TestCheckWorkbook::rowsKeepTheirPlaces_data()
+{
+    QTest::addColumn<QString>("input");
+    QTest::addColumn<int>("repeats");      // rows naming an earlier row
+    QTest::addColumn<bool>("libreOffice"); // read back from LibreOffice's CSV of the output
+
+    QTest::newRow("workbook with empty rows") << "repeats.xlsx" << 2 << false;
+    QTest::newRow("workbook with empty rows, through LibreOffice") << "repeats.xlsx" << 2 << true;
+    QTest::newRow("CSV with blank lines") << "repeats.csv" << 2 << false;
+}
+
+// Every row of the checked workbook is the input's row of that number,
+// empty rows included, so the row 与第N行重复 names holds the same person.
+void TestCheckWorkbook::rowsKeepTheirPlaces()
+{
+    QFETCH(QString, input);
+    QFETCH(int, repeats);
+    QFETCH(bool, libreOffice);
+    if (libreOffice && !m_libreOffice)
+        QSKIP("soffice is not installed (Debian's libreoffice-calc-nogui, scripts/setup-debian.sh)");
+
+    const QString out = path(QStringLiteral("placed.xlsx"));
+    const Result r = check({path(input), QStringLiteral("-o"), out});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QList<QStringList> rows;
+    if (libreOffice) {
+        const QString csvDir = path(QStringLiteral("lo-csv"));
+        const Result converted = testsupport::runProcess(m_soffice,
+                                                         {QStringLiteral("-env:UserInstallation=") + m_profile,
+                                                          QStringLiteral("--headless"), QStringLiteral("--convert-to"),
+                                                          QStringLiteral("csv:Text - txt - csv (StarCalc):44,34,76"),
+                                                          QStringLiteral("--outdir"), csvDir, out},
+                                                         testsupport::ProcessOptions().timeout(180000));
+        QVERIFY2(converted.exitCode == 0, qPrintable(converted.err));
+        rows = csvRecords(testsupport::readFile(csvDir + QStringLiteral("/placed.csv")));
+    } else {
+        rows = sheetText(out);
+    }
+    const QList<QStringList> inputRows =
+        input.endsWith(u".csv") ? csvRecords(testsupport::readFile(path(input))) : sheetText(path(input));
+    QVERIFY(!inputRows.isEmpty());
+    QCOMPARE(rows.size(), inputRows.size());
+
+    const qsizetype columns = inputRows.first().size();
+    const auto padded = [&](QStringList cells) {
+        cells = cells.mid(0, columns);
+        while (cells.size() < columns)
+            cells << QString();
+        return cells;
+    };
+    for (qsizetype row = 0; row < rows.size(); ++row)
+        QCOMPARE(padded(rows.at(row)), padded(inputRows.at(row)));
+
+    const qsizetype number = rows.first().indexOf(QStringLiteral("18位号码"));
+    const qsizetype repeat = rows.first().indexOf(QStringLiteral("重复"));
+    QVERIFY(number >= columns && repeat > number);
+    const QRegularExpression names(QStringLiteral("^与第(\\d+)行重复$"));
+    int found = 0;
+    for (qsizetype row = 0; row < rows.size(); ++row) {
+        const QRegularExpressionMatch m = names.match(rows.at(row).value(repeat));
+        if (!m.hasMatch())
+            continue;
+        ++found;
+        const qsizetype named = m.captured(1).toInt() - 1;
+        QVERIFY(named >= 1 && named < row);
+        QVERIFY(!rows.at(row).value(number).isEmpty());
+        QCOMPARE(rows.at(named).value(number), rows.at(row).value(number));
+    }
+    QCOMPARE(found, repeats);
+}
+
 // A checked workbook of the rows needing attention only: each row written
-// keeps its own typed cells (the rows left out take theirs with them).
+// keeps its own typed cells and its sheet row (the rows left out take theirs
+// with them, and leave their rows empty); the header keeps its own.
 void TestCheckWorkbook::onlyProblemsKeepTheirCells()
 {
     const QString out = path(QStringLiteral("problems.xlsx"));
@@ -283,17 +409,26 @@ void TestCheckWorkbook::onlyProblemsKeepTheirCells()
     QVERIFY2(read.exitCode == 0, qPrintable(read.err));
     const QJsonArray rows =
         QJsonDocument::fromJson(read.out).object().value(u"名单").toObject().value(u"rows").toArray();
-    QCOMPARE(rows.size(), 4);
+    QCOMPARE(rows.size(), 8);
     const auto value = [&](int row, int column) { return rows.at(row).toArray().at(column).toArray().at(0); };
     const auto type = [&](int row, int column) { return rows.at(row).toArray().at(column).toArray().at(1); };
+    QCOMPARE(value(0, 0).toString(), QStringLiteral("姓名"));
+    QCOMPARE(value(0, 3).toString(), QStringLiteral("出生日期"));
+    // 甲 (row 4) is valid and repeats no one: left out, as are the empty rows.
+    for (int row = 1; row < 4; ++row) {
+        for (const QJsonValue &c : rows.at(row).toArray())
+            QVERIFY(c.toArray().at(0).isNull());
+    }
+    const int sheetRows[] = {5, 7, 8};
     const QStringList names{"乙", "丙", "丁"};
     const QStringList dates{"1949-12-30", "1949-12-31", "2000-01-01"};
     for (int i = 0; i < 3; ++i) {
-        QCOMPARE(value(i + 1, 0).toString(), names.at(i));
-        QCOMPARE(type(i + 1, 3).toString(), QStringLiteral("d"));
-        QCOMPARE(value(i + 1, 3).toString(), dates.at(i));
+        const int row = sheetRows[i] - 1;
+        QCOMPARE(value(row, 0).toString(), names.at(i));
+        QCOMPARE(type(row, 3).toString(), QStringLiteral("d"));
+        QCOMPARE(value(row, 3).toString(), dates.at(i));
     }
-    QCOMPARE(value(1, 13).toString(), QStringLiteral("与第4行重复"));
+    QCOMPARE(value(4, 13).toString(), QStringLiteral("与第4行重复"));
 }
 
 // A CSV list written as a workbook: a quote inside a field (12" screen) or a

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """Reads a workbook with openpyxl and prints what a test checks, as JSON:
-per sheet its name, frozen pane, autofilter range and every non-empty cell
-with its value, openpyxl's data type, number format and fill colour."""
+per sheet its name, frozen pane, autofilter range, the widths set for
+columns (by letter) and every non-empty cell with its value, openpyxl's
+data type, number format and fill colour."""
 
 import datetime
 import json
@@ -30,6 +31,7 @@ for ws in wb.worksheets:
         "name": ws.title,
         "freeze": ws.freeze_panes,
         "autofilter": ws.auto_filter.ref,
+        "widths": {letter: d.width for letter, d in ws.column_dimensions.items() if d.customWidth},
         "cells": cells,
     })
 json.dump(sheets, sys.stdout, ensure_ascii=False)

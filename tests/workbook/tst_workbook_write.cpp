@@ -1,7 +1,8 @@
 // The checked workbook as openpyxl reads it back: the input's values with
 // their types (kinds.xlsx read and written row by row, as the list engine
 // will), identity numbers kept as text, the frozen header with its filter,
-// the fill of flagged rows and the "汇总" counts. A failed or cancelled
+// the fill of flagged rows and the "汇总" counts; rows placed at the sheet
+// rows given, and the columns' widths. A failed or cancelled
 // write leaves nothing beside the target.
 
 #include "tests/workbook/workbookfixtures.h"
@@ -37,7 +38,8 @@ class WorkbookWriteTest : public QObject {
     Q_OBJECT
 
     QTemporaryDir m_dir;
-    QJsonArray m_sheets; // read_back.py's view of the written workbook
+    QJsonArray m_sheets;  // read_back.py's view of the written workbook
+    QJsonObject m_placed; // of placed.xlsx's checked sheet (placedRows)
 
     QString path(const QString &name) const { return QDir(m_dir.path()).filePath(name); }
 
@@ -85,6 +87,41 @@ private slots:
                  qPrintable(error));
         m_sheets = QJsonDocument::fromJson(json).array();
         QCOMPARE(m_sheets.size(), 2);
+
+        // Rows at the sheet rows given: a title, row 2 passed over, the
+        // header on row 3, a row with cells past the input's two columns.
+        const auto text = [](std::string_view t) {
+            workbook::Cell c;
+            c.kind = t.empty() ? workbook::CellKind::Empty : workbook::CellKind::Text;
+            c.text = t;
+            return c;
+        };
+        workbook::Cell seven;
+        seven.kind = workbook::CellKind::Number;
+        seven.number = 7;
+        seven.text = "7";
+        const std::string longNote(60, 'x');
+        const std::array<workbook::Cell, 1> title{text("二〇二五年度人员名单（第一批）")};
+        const std::array<workbook::Cell, 2> header{text("姓名"), text("身份证号")},
+            headerAppended{text("核验结果"), text("备注")};
+        const std::array<workbook::Cell, 2> valid{text("张三"), text("11010119900307123X")},
+            validAppended{text("有效"), text("")};
+        const std::array<workbook::Cell, 2> wide{text("李四"), text("110101")},
+            wideAppended{text("位数错误"), text(longNote)}, wideSurplus{seven, text("附加")};
+        workbook::WorkbookWriter placed;
+        const QString target = path(QStringLiteral("placed.xlsx"));
+        QVERIFY(placed.open(target, "名单", 2));
+        placed.reserveWidth(6, 18);
+        QVERIFY(placed.writeRow(0, {title, {}, {}}, workbook::RowKind::Plain));
+        QVERIFY(placed.writeRow(2, {header, headerAppended, {}}, workbook::RowKind::Header));
+        QVERIFY(placed.writeRow(3, {valid, validAppended, {}}, workbook::RowKind::Plain));
+        QVERIFY(placed.writeRow(5, {wide, wideAppended, wideSurplus}, workbook::RowKind::Flagged));
+        QVERIFY2(placed.commit(), qPrintable(placed.errorString()));
+        QCOMPARE(placed.rowsWritten(), 4u);
+        QVERIFY2(run(QStringLiteral(QUVEXA_SYSTEM_PYTHON), {QStringLiteral(WORKBOOK_FIXTURES "/read_back.py"), target},
+                     &json, &error),
+                 qPrintable(error));
+        m_placed = QJsonDocument::fromJson(json).array().at(0).toObject();
     }
 
     void sheets()
@@ -170,6 +207,72 @@ private slots:
         QCOMPARE(c.value(QStringLiteral("fill")).toString(), filled ? kFill : QString());
     }
 
+    void placedRows_data()
+    {
+        QTest::addColumn<QString>("reference");
+        QTest::addColumn<QVariant>("value"); // invalid: no cell there
+        QTest::addColumn<bool>("filled");
+        QTest::newRow("title above the header") << "A1" << QVariant("二〇二五年度人员名单（第一批）") << false;
+        QTest::newRow("row passed over") << "A2" << QVariant() << false;
+        QTest::newRow("header at its row") << "A3" << QVariant("姓名") << false;
+        QTest::newRow("appended header") << "C3" << QVariant("核验结果") << false;
+        QTest::newRow("row after the header") << "B4" << QVariant("11010119900307123X") << false;
+        QTest::newRow("row after a gap") << "A6" << QVariant("李四") << true;
+        QTest::newRow("appended after the input") << "C6" << QVariant("位数错误") << true;
+        QTest::newRow("cell past the input, after the appended") << "E6" << QVariant(7) << true;
+        QTest::newRow("next cell past the input") << "F6" << QVariant("附加") << true;
+    }
+
+    void placedRows()
+    {
+        QFETCH(QString, reference);
+        QFETCH(QVariant, value);
+        QFETCH(bool, filled);
+        const QJsonObject c = m_placed.value(QStringLiteral("cells")).toObject().value(reference).toObject();
+        if (!value.isValid()) {
+            QVERIFY(c.isEmpty());
+            return;
+        }
+        QCOMPARE(c.value(QStringLiteral("value")).toVariant(), value);
+        QCOMPARE(c.value(QStringLiteral("fill")).toString(), filled ? kFill : QString());
+    }
+
+    // The header is frozen and filtered from its own row, whatever stands
+    // above it.
+    void placedHeader()
+    {
+        QCOMPARE(m_placed.value(QStringLiteral("freeze")).toString(), QStringLiteral("A4"));
+        QCOMPARE(m_placed.value(QStringLiteral("autofilter")).toString(), QStringLiteral("A3:F6"));
+    }
+
+    void widths_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::addColumn<int>("width"); // in characters, whole; 0: the default width
+        QTest::newRow("short names and a title above the header") << "A" << 0;
+        QTest::newRow("18-character numbers") << "B" << 19;
+        QTest::newRow("CJK header with the filter's button") << "C" << 11;
+        QTest::newRow("long notes, capped") << "D" << 50;
+        QTest::newRow("short cells past the input") << "E" << 0;
+        QTest::newRow("reserved for numbers, no cells") << "G" << 19;
+    }
+
+    // As wide as the header and the rows below it show (a CJK character
+    // takes two), within a maximum; narrow columns keep the default.
+    void widths()
+    {
+        QFETCH(QString, column);
+        QFETCH(int, width);
+        const QJsonValue set = m_placed.value(QStringLiteral("widths")).toObject().value(column);
+        if (width == 0) {
+            QVERIFY2(set.isUndefined(), qPrintable(QString::number(set.toDouble())));
+            return;
+        }
+        // libxlsxwriter stores the width a column of that many characters
+        // takes on the screen, a fraction more.
+        QCOMPARE(static_cast<int>(set.toDouble()), width);
+    }
+
     // Cells without a value in unflagged rows are not written.
     void emptyCellsLeftOut()
     {
@@ -248,6 +351,8 @@ private slots:
             << "out.xlsx: row 1, column 1: a text of 32768 characters, more than a cell holds (32767)";
         QTest::newRow("more columns than a sheet") << "columns"
                                                    << "out.xlsx: row 1 has more columns than a sheet holds (16384)";
+        QTest::newRow("a row above one written") << "order"
+                                                 << "out.xlsx: row 1 given after row 2";
     }
 
     void failures()
@@ -270,6 +375,9 @@ private slots:
             } else if (ok && fault == QLatin1String("columns")) {
                 const std::vector<workbook::Cell> cells(16385);
                 ok = writer.writeRow(cells, {}, false);
+            } else if (ok && fault == QLatin1String("order")) {
+                ok = writer.writeRow(1, {}, workbook::RowKind::Plain)
+                    && writer.writeRow(0, {}, workbook::RowKind::Plain);
             }
             QVERIFY(!ok);
             QVERIFY2(writer.errorString().startsWith(dir.filePath(error)), qPrintable(writer.errorString()));
