@@ -353,6 +353,36 @@ void BM_FindNonAscii(benchmark::State &state)
 }
 BENCHMARK(BM_FindNonAscii)->Unit(benchmark::kMillisecond);
 
+// The same through the file (in the page cache), as a run reads it: 64 MB
+// of ASCII rows, then one GB 18030 name.
+void BM_FirstNonAsciiText(benchmark::State &state)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("late.csv"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly)) {
+        state.SkipWithError("cannot write the list");
+        return;
+    }
+    const QByteArray rows = QByteArray("Zhang San,11010519491231002X\n").repeated(1 << 16);
+    qint64 size = 0;
+    while (size < (qint64(64) << 20))
+        size += file.write(rows);
+    file.write("\xD5\xC5\xC8\xFD,11010519491231002X\n");
+    file.close();
+    for (auto _ : state) {
+        bool atEnd = false;
+        const QByteArray text = listcheck::firstNonAsciiText(path, 0, 64 * 1024, &atEnd);
+        if (text.isEmpty()) {
+            state.SkipWithError("the name was not found");
+            return;
+        }
+        benchmark::DoNotOptimize(text.data());
+    }
+    state.SetBytesProcessed(state.iterations() * size);
+}
+BENCHMARK(BM_FirstNonAsciiText)->Unit(benchmark::kMillisecond);
+
 void BM_CheckListAnnotated(benchmark::State &state) { runCheckList(state, false); }
 void BM_CheckListSummary(benchmark::State &state) { runCheckList(state, true); }
 BENCHMARK(BM_CheckListAnnotated)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->UseRealTime();

@@ -5,13 +5,13 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 namespace listcheck {
 namespace {
 
-// Mapped a piece at a time, so a file of gigabytes takes no more address
-// space than this.
-constexpr qint64 kMapBytes = qint64(64) << 20;
+// Read a piece at a time: small enough to stay in the processor's cache.
+constexpr std::size_t kBlockBytes = std::size_t(1) << 20;
 constexpr std::uint64_t kHighBits = 0x8080808080808080ULL;
 
 } // namespace
@@ -37,32 +37,33 @@ QByteArray firstNonAsciiText(const QString &path, qint64 from, qsizetype window,
 {
     *atEnd = false;
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly) || !file.seek(from))
         return {};
-    const qint64 size = file.size();
-    for (qint64 at = from; at < size; at += kMapBytes) {
-        const qint64 length = std::min(kMapBytes, size - at);
-        uchar *piece = file.map(at, length);
-        if (!piece)
+    // Read a block at a time into one buffer: the copy out of the page
+    // cache costs less than faulting each page of a mapping in.
+    std::vector<char> block(kBlockBytes);
+    for (qint64 at = from;;) {
+        const qint64 n = file.read(block.data(), static_cast<qint64>(block.size()));
+        if (n <= 0)
             return {};
-        const std::size_t hit = findNonAscii(reinterpret_cast<const char *>(piece), static_cast<std::size_t>(length));
-        file.unmap(piece);
-        if (hit == static_cast<std::size_t>(length))
+        const std::size_t hit = findNonAscii(block.data(), static_cast<std::size_t>(n));
+        if (hit == static_cast<std::size_t>(n)) {
+            at += n;
             continue;
+        }
         // From the start of the line it is in (a little before, at most),
-        // so the window holds whole characters from its first byte on.
+        // so the text holds whole characters from its first byte on.
         const qint64 found = at + static_cast<qint64>(hit);
-        qint64 start = std::max(from, found - 4096);
+        const qint64 start = std::max(from, found - 4096);
         if (!file.seek(start))
             return {};
         QByteArray text = file.read(window);
         const qsizetype lineStart = text.lastIndexOf('\n', found - start);
         if (lineStart >= 0)
             text.remove(0, lineStart + 1);
-        *atEnd = start + window >= size;
+        *atEnd = file.atEnd();
         return text;
     }
-    return {};
 }
 
 } // namespace listcheck
