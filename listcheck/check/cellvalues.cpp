@@ -176,4 +176,52 @@ DateValue readDate(std::string_view text)
     return read(year, month, day);
 }
 
+bool isTotalLabel(std::string_view text)
+{
+    // At most a word, a colon and a few blanks: longer cells are no label.
+    if (text.size() > 32)
+        return false;
+    std::string s;
+    withoutBlanks(text, s);
+    std::string_view word = s;
+    if (word.ends_with(":"))
+        word.remove_suffix(1);
+    else if (word.ends_with("："))
+        word.remove_suffix(std::string_view("：").size());
+    return word == "合计" || word == "总计" || word == "小计";
+}
+
+bool holdsDigit(std::string_view text)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(text.data());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (core::isDigit(text[i]) || core::isDigit(core::fullWidthAscii(p + i, text.size() - i)))
+            return true;
+    }
+    return false;
+}
+
+bool withoutBlanks(std::string_view text, std::string &out)
+{
+    out.clear();
+    const auto *p = reinterpret_cast<const unsigned char *>(text.data());
+    bool any = false;
+    for (std::size_t i = 0; i < text.size();) {
+        if (const int n = core::leadingBlank(p + i, text.size() - i)) {
+            i += static_cast<std::size_t>(n);
+            any = true;
+        } else {
+            out += text[i++];
+        }
+    }
+    return any;
+}
+
+std::string_view textFormula(std::string_view text)
+{
+    if (text.size() < 3 || !text.starts_with("=\"") || !text.ends_with('"'))
+        return {};
+    return text.substr(2, text.size() - 3);
+}
+
 } // namespace listcheck
