@@ -69,6 +69,7 @@ private slots:
     void rows();
     void checkedWorkbook();
     void repeatsNameTheSheetRow();
+    void wideRowsStandAlone();
     void onlyProblemsKeepTheirCells();
     void quotesInsideFieldsKeepTheRows();
     void sheetChoice_data();
@@ -268,6 +269,30 @@ void TestCheckWorkbook::repeatsNameTheSheetRow()
     QCOMPARE(tail(3), (QStringList{"与第4行重复", "性别不符：号码为女", "75"}));
     QCOMPARE(tail(4), (QStringList{"", "", ""}));
     QVERIFY2(r.err.contains(QStringLiteral("重复行\t2\n重复出现的人\t1\n性别或出生日期不符\t2\n")), qPrintable(r.err));
+}
+
+// A row wider than the header is reported by its sheet row and its extra
+// cells follow the appended columns; the rows after it keep their own width,
+// their empty cells past the header dropped, and are not reported.
+void TestCheckWorkbook::wideRowsStandAlone()
+{
+    const Result r = check({path(QStringLiteral("wide.xlsx")), QStringLiteral("-o"), QStringLiteral("-")});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    const QList<QStringList> records = csvRecords(r.out);
+    QCOMPARE(records.size(), 5);
+    const qsizetype width = records.first().size();
+    QCOMPARE(records.first().value(3), QStringLiteral("核验结果"));
+    for (int record : {1, 3, 4}) {
+        QCOMPARE(records.at(record).size(), width);
+        QCOMPARE(records.at(record).value(3), QStringLiteral("有效"));
+    }
+    QCOMPARE(records.at(2).mid(0, width).value(3), QStringLiteral("有效"));
+    QCOMPARE(records.at(2).mid(width), (QStringList{"多", "", "余"}));
+    const QStringList lines = r.err.split(u'\n');
+    QCOMPARE(lines.first(),
+             QStringLiteral("quvexa-check: %1 (sheet \"名单\"):3: 比表头多出字段，多出的字段已放在核对列之后")
+                 .arg(path(QStringLiteral("wide.xlsx"))));
+    QVERIFY2(lines.at(1).startsWith(QStringLiteral("行数\t4")), qPrintable(r.err));
 }
 
 // A checked workbook of the rows needing attention only: each row written
