@@ -577,6 +577,12 @@ void TestListDrop::onlyProblemsTickedInTheSaveDialog()
     const QString text = window::ListDrop::summaryText(summary, target);
     QVERIFY2(text.contains(QStringLiteral("重复的行：1（1 人出现不止一次）")), qPrintable(text));
     QVERIFY2(text.contains(QStringLiteral("性别或出生日期与号码不符：0 行")), qPrintable(text));
+    // Total rows are named only in a list that has them.
+    QVERIFY2(!text.contains(QStringLiteral("合计行")), qPrintable(text));
+    listcheck::Summary withTotals = summary;
+    withTotals.totalRows = 2;
+    const QString totals = window::ListDrop::summaryText(withTotals, target);
+    QVERIFY2(totals.contains(QStringLiteral("\n合计行（未核对）：2")), qPrintable(totals));
 }
 
 QTEST_MAIN(TestListDrop)
