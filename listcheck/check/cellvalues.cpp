@@ -3,6 +3,7 @@
 #include "identity/numbercore.h"
 
 #include <array>
+#include <cstring>
 
 namespace listcheck {
 namespace {
@@ -178,12 +179,12 @@ DateValue readDate(std::string_view text)
 
 bool isTotalLabel(std::string_view text)
 {
-    // At most a word, a colon and a few blanks: longer cells are no label.
-    if (text.size() > 32)
+    // At most a word, a colon and a few blanks: longer cells are no label,
+    // nor are those without 计, most of them, looked at further.
+    if (text.size() > 32 || text.find("计") == std::string_view::npos)
         return false;
     std::string s;
-    withoutBlanks(text, s);
-    std::string_view word = s;
+    std::string_view word = withoutBlanks(text, s) ? std::string_view(s) : text;
     if (word.ends_with(":"))
         word.remove_suffix(1);
     else if (word.ends_with("："))
@@ -203,6 +204,10 @@ bool holdsDigit(std::string_view text)
 
 bool withoutBlanks(std::string_view text, std::string &out)
 {
+    // Most texts hold no byte a blank starts with: nothing to copy.
+    if (!std::memchr(text.data(), ' ', text.size()) && !std::memchr(text.data(), '\t', text.size())
+        && !std::memchr(text.data(), '\xC2', text.size()) && !std::memchr(text.data(), '\xE3', text.size()))
+        return false;
     out.clear();
     const auto *p = reinterpret_cast<const unsigned char *>(text.data());
     bool any = false;

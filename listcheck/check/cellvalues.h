@@ -49,7 +49,7 @@ bool isTotalLabel(std::string_view text);
 bool holdsDigit(std::string_view text);
 
 // text without its blanks (those trimmed around a number: U+0020, tab,
-// U+00A0, U+3000) into out; false when it held none.
+// U+00A0, U+3000) into out; false, out untouched, when it held none.
 bool withoutBlanks(std::string_view text, std::string &out);
 
 // The text inside ="…", the formula spreadsheets export a number kept as

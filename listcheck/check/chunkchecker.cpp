@@ -49,17 +49,13 @@ struct RareRow {
     std::string scratch;
 };
 
-// Where the chunk's rows lie, for a rare row read again field by field.
-struct ChunkText {
-    const CsvScanner &scanner;
-    const char *end;
-};
-
-// Whether any cell of the row at p is a total row's label (合计, 总计, 小计).
-bool holdsTotalLabel(const ChunkText &chunk, const char *p, std::string &scratch)
+// Whether any cell of the row at p (in a chunk that ends at end) is a total
+// row's label (合计, 总计, 小计). A rare row is read again with a scanner of
+// its own, so that nothing of the row loop's leaves it.
+bool holdsTotalLabel(char delimiter, const char *p, const char *end, std::string &scratch)
 {
     bool found = false;
-    chunk.scanner.readRow(p, chunk.end, [&](int, const CsvField &f) {
+    CsvScanner(delimiter).readRow(p, end, [&](int, const CsvField &f) {
         if (!found && isTotalLabel(f.text(scratch)))
             found = true;
     });
@@ -71,12 +67,21 @@ bool holdsTotalLabel(const ChunkText &chunk, const char *p, std::string &scratch
 // inside ="…" is what is checked; a row with no number that a cell names a
 // total is left unchecked and counted apart; a document is found for the
 // texts that may be one; and a number written with blanks inside, and not
-// valid for them, is tried without them for the note. Returns the document
-// found, or null.
-[[gnu::noinline]] const DocumentResult *readRareRow(const char *p, std::string_view id, DeepResult &r, RowFlags &flags,
-                                                    const ChunkText &chunk, const CheckContext &cx, ChunkResult *result,
-                                                    RareRow &rare)
+// valid for them, is tried without them for the note.
+struct RareReading {
+    const DocumentResult *document; // null when none was looked for
+    RowFlags flags;                 // the row's, with what was found
+};
+// Returned, and flags taken, by value: the row loop keeps them in
+// registers.
+[[gnu::noinline]] RareReading readRareRow(const char *p, const char *end, std::string_view id, DeepResult &r,
+                                          RowFlags flags, const CheckContext &cx, ChunkResult *result, RareRow &rare)
 {
+    // A sheet's row ends at its last cell that shows anything: the number's
+    // cell past it is empty, not missing (such a row's number is blank, so
+    // it is always read here).
+    if (cx.sheetRows)
+        flags.bits &= static_cast<std::uint16_t>(~RowFlags::MissingColumn);
     if (const std::string_view inner = textFormula(id); !inner.empty()) {
         id = inner;
         r = identity::deepCheck(id, cx.today, cx.regions);
@@ -84,11 +89,11 @@ bool holdsTotalLabel(const ChunkText &chunk, const char *p, std::string &scratch
     }
     const bool noNumber = r.verdict == Verdict::Blank
         || ((r.verdict == Verdict::BadLength || r.verdict == Verdict::BadCharacter) && !holdsDigit(id));
-    if (noNumber && holdsTotalLabel(chunk, p, rare.scratch)) {
+    if (noNumber && holdsTotalLabel(cx.layout.delimiter, p, end, rare.scratch)) {
         // A short total row lacks no column: its cells are where they are.
         flags.bits = static_cast<std::uint16_t>((flags.bits & ~RowFlags::MissingColumn) | RowFlags::Total);
         ++result->totalRows;
-        return nullptr;
+        return {nullptr, flags};
     }
     const DocumentResult *document = nullptr;
     identity::Outcome outcome = identity::outcomeOf(r.verdict);
@@ -105,25 +110,27 @@ bool holdsTotalLabel(const ChunkText &chunk, const char *p, std::string &scratch
         && !identity::needsAttention(
             identity::outcomeOf(identity::deepCheck(rare.compact, cx.today, cx.regions).verdict)))
         flags.bits |= RowFlags::WithoutBlanks;
-    return document;
+    return {document, flags};
 }
 
 // Counts the row's verdict and type. Returns the document found, or null
 // for a row deepCheck alone decides (the common case, three compares).
-[[gnu::always_inline]] inline const DocumentResult *countRow(const char *p, std::string_view id, DeepResult &r,
-                                                             RowFlags &flags, const ChunkText &chunk,
-                                                             const CheckContext &cx, ChunkResult *result, RareRow &rare)
+[[gnu::always_inline]] inline const DocumentResult *countRow(const char *p, const char *end, std::string_view id,
+                                                             DeepResult &r, RowFlags &flags, const CheckContext &cx,
+                                                             ChunkResult *result, RareRow &rare)
 {
     if (!identity::needsDocumentCheck(r) && r.verdict != Verdict::Blank) [[likely]] {
         ++result->counts[static_cast<std::size_t>(identity::outcomeOf(r.verdict))];
         ++result->types[static_cast<std::size_t>(identity::plainDocType(r))];
         return nullptr;
     }
-    return readRareRow(p, id, r, flags, chunk, cx, result, rare);
+    const RareReading reading = readRareRow(p, end, id, r, flags, cx, result, rare);
+    flags = reading.flags;
+    return reading.document;
 }
 
 // The problems of a row that has any, in the order its notes give them.
-[[gnu::noinline]] void reportRow(qint64 line, const RowFlags &flags, ChunkResult *result)
+[[gnu::noinline]] void reportRow(qint64 line, RowFlags flags, ChunkResult *result)
 {
     if (flags.has(RowFlags::Unterminated))
         result->problems.push_back({line, RowProblem::UnterminatedQuote});
@@ -173,7 +180,7 @@ void appendReadable(std::string &out, std::string_view s, bool undecodable, bool
 // that are not UTF-8 become U+FFFD, and a stray quote (stray, when it lies
 // in text) starts a field quoted to the end of the part, so that any CSV
 // reader reads the output with one record per row and the row's text in it.
-void appendRowPart(std::string &out, std::string_view text, const char *stray, const RowFlags &flags, char delimiter,
+void appendRowPart(std::string &out, std::string_view text, const char *stray, RowFlags flags, char delimiter,
                    char outDelimiter)
 {
     std::ptrdiff_t at = stray && stray >= text.data() && stray < text.data() + text.size() ? stray - text.data() : -1;
@@ -225,11 +232,15 @@ struct RowOutput {
 // header's begins (its leading delimiter just before it), and whether any of
 // them holds something (ExtraFields: the row is reported). Read again, out
 // of line: most rows are as wide as their header.
-[[gnu::noinline]] const char *findSurplus(const ChunkText &chunk, const char *p, int columns, RowFlags &flags)
+struct Surplus {
+    const char *begin;
+    RowFlags flags; // the row's, with Wide and (when they hold something) ExtraFields
+};
+[[gnu::noinline]] Surplus findSurplus(char delimiter, const char *p, const char *end, int columns, RowFlags flags)
 {
     const char *begin = nullptr;
     bool filled = false;
-    chunk.scanner.readRow(p, chunk.end, [&](int field, const CsvField &f) {
+    CsvScanner(delimiter).readRow(p, end, [&](int field, const CsvField &f) {
         if (field == columns)
             begin = f.begin;
         if (field >= columns && (!f.content().empty() || !f.after().empty()))
@@ -238,29 +249,30 @@ struct RowOutput {
     flags.bits |= RowFlags::Wide;
     if (filled)
         flags.bits |= RowFlags::ExtraFields;
-    return begin;
+    return {begin, flags};
 }
 
 // The row's own text, the part of it under the header's columns: as it
-// stands, or (rare) made readable.
-[[gnu::noinline]] void appendRareText(std::string &out, std::string_view text, const char *surplus, const CsvRow &row,
-                                      const RowFlags &flags, const RowOutput &o)
+// stands, or (rare) made readable. Values, not the row and its flags, are
+// passed out of line, so that those stay in registers in the row loop.
+[[gnu::noinline]] void appendRareText(std::string &out, std::string_view text, const char *surplus, const char *stray,
+                                      RowFlags flags, char delimiter, char outDelimiter)
 {
     if (surplus)
         text = text.substr(0, static_cast<std::size_t>(surplus - 1 - text.data()));
     if (flags.has(RowFlags::Undecodable | RowFlags::Unterminated | RowFlags::Nul))
-        appendRowPart(out, text, row.strayQuote, flags, o.delimiter, o.outDelimiter);
+        appendRowPart(out, text, stray, flags, delimiter, outDelimiter);
     else
         out.append(text);
 }
 
 // The fields past the header's, after the appended columns.
-[[gnu::noinline]] void appendSurplus(std::string &out, std::string_view text, const char *surplus, const CsvRow &row,
-                                     const RowFlags &flags, const RowOutput &o)
+[[gnu::noinline]] void appendSurplus(std::string &out, std::string_view text, const char *surplus, const char *stray,
+                                     RowFlags flags, char delimiter, char outDelimiter)
 {
-    out += o.outDelimiter;
-    appendRowPart(out, text.substr(static_cast<std::size_t>(surplus - text.data())), row.strayQuote, flags, o.delimiter,
-                  o.outDelimiter);
+    out += outDelimiter;
+    appendRowPart(out, text.substr(static_cast<std::size_t>(surplus - text.data())), stray, flags, delimiter,
+                  outDelimiter);
 }
 
 // The meaning of one row read: the deep check, the counts and problems, the
@@ -268,13 +280,12 @@ struct RowOutput {
 // columns. text is the row without its line end, line its first line,
 // surplus its first field past the header's (or null).
 [[gnu::always_inline]] inline void checkRow(std::string_view text, const CsvRow &row, RowFlags flags,
-                                            const char *surplus, const RowValues &values, qint64 line,
-                                            const ChunkText &chunk, const CheckContext &cx,
-                                            const identity::Words &words, const RowOutput &o, ChunkResult *result,
-                                            RareRow &rare, std::string &crossText)
+                                            const char *surplus, const RowValues &values, qint64 line, const char *end,
+                                            const CheckContext &cx, const identity::Words &words, const RowOutput &o,
+                                            ChunkResult *result, RareRow &rare, std::string &crossText)
 {
     DeepResult r = identity::deepCheck(values.id, cx.today, cx.regions);
-    const DocumentResult *const doc = countRow(text.data(), values.id, r, flags, chunk, cx, result, rare);
+    const DocumentResult *const doc = countRow(text.data(), end, values.id, r, flags, cx, result, rare);
     ++result->rows;
     if (flags.any()) [[unlikely]]
         reportRow(line, flags, result);
@@ -296,7 +307,7 @@ struct RowOutput {
             else
                 appendField(out, text, o.outDelimiter);
         } else {
-            appendRareText(out, text, surplus, row, flags, o);
+            appendRareText(out, text, surplus, row.strayQuote, flags, o.delimiter, o.outDelimiter);
         }
         for (int f = row.fields; f < o.columns; ++f)
             out += o.outDelimiter;
@@ -309,7 +320,7 @@ struct RowOutput {
             writeTotalColumns(c);
         if (surplus) [[unlikely]] {
             tail.flushTo(out);
-            appendSurplus(out, text, surplus, row, flags, o);
+            appendSurplus(out, text, surplus, row.strayQuote, flags, o.delimiter, o.outDelimiter);
         }
         tail.make(out, o.lineEnd.size());
         tail.put(o.lineEnd);
@@ -326,23 +337,20 @@ struct RowOutput {
 }
 
 // The rows of a chunk: each row's fields read, then what the row means.
-// kWide: the sixteen-byte field scan (see CsvScanner::readRow). One form is
-// chosen per chunk, so the row loop carries no test of its own. nul: the
-// chunk holds a NUL byte somewhere, so each row is looked at for one.
-template <bool kWide>
-void checkRows(const char *data, std::size_t size, bool nul, const CheckContext &cx, ChunkResult *result,
-               std::string &scratch)
+// kWide: the sixteen-byte field scan (see CsvScanner::readRow). kNul: the
+// chunk holds a NUL byte somewhere, so each row is looked at for one. One
+// form is chosen per chunk, so the row loop carries no test of its own.
+template <bool kWide, bool kNul>
+void checkRows(const char *data, std::size_t size, const CheckContext &cx, ChunkResult *result, std::string &scratch)
 {
     const CsvScanner scanner(cx.layout.delimiter);
     const RowOutput output{
         cx.layout.delimiter, cx.layout.delimiter ? cx.layout.delimiter : ',', cx.layout.columns,
         std::string_view(cx.layout.lineEnd.constData(), static_cast<std::size_t>(cx.layout.lineEnd.size()))};
     const int column = cx.layout.column;
-    const int missingFrom = cx.sheetRows ? -1 : column; // a row of no more fields lacks the number's
     const int sexColumn = cx.sexColumn;
     const int birthColumn = cx.birthColumn;
     const char *const end = data + size;
-    const ChunkText chunk{scanner, end};
     qint64 line = 1;
     RareRow rare; // the rows that need it, one at a time
     std::string crossText;
@@ -361,14 +369,17 @@ void checkRows(const char *data, std::size_t size, bool nul, const CheckContext 
         RowFlags flags;
         flags.bits = static_cast<std::uint16_t>((row.undecodable ? RowFlags::Undecodable : 0)
                                                 | (row.strayQuote ? RowFlags::Unterminated : 0)
-                                                | (row.fields <= missingFrom ? RowFlags::MissingColumn : 0));
-        if (nul && std::memchr(p, '\0', static_cast<std::size_t>(row.end - p))) [[unlikely]]
+                                                | (row.fields <= column ? RowFlags::MissingColumn : 0));
+        if (kNul && std::memchr(p, '\0', static_cast<std::size_t>(row.end - p)))
             flags.bits |= RowFlags::Nul;
         const char *surplus = nullptr;
-        if (row.fields > output.columns) [[unlikely]]
-            surplus = findSurplus(chunk, p, output.columns, flags);
-        checkRow(std::string_view(p, static_cast<std::size_t>(row.end - p)), row, flags, surplus, values, line, chunk,
-                 cx, words, output, result, rare, crossText);
+        if (row.fields > output.columns) [[unlikely]] {
+            const Surplus found = findSurplus(cx.layout.delimiter, p, end, output.columns, flags);
+            surplus = found.begin;
+            flags = found.flags;
+        }
+        checkRow(std::string_view(p, static_cast<std::size_t>(row.end - p)), row, flags, surplus, values, line, end, cx,
+                 words, output, result, rare, crossText);
         line += static_cast<qint64>(row.lineEnds);
         p = row.next;
     }
@@ -383,10 +394,12 @@ void checkChunk(const char *data, std::size_t size, const CheckContext &cx, Chun
     // times faster than the rows are read; the rows are looked at one by
     // one only in the rare chunk that holds one.
     const bool nul = std::memchr(data, '\0', size) != nullptr;
-    if (cx.scalarScan)
-        checkRows<false>(data, size, nul, cx, result, scratch);
+    if (nul)
+        cx.scalarScan ? checkRows<false, true>(data, size, cx, result, scratch)
+                      : checkRows<true, true>(data, size, cx, result, scratch);
     else
-        checkRows<true>(data, size, nul, cx, result, scratch);
+        cx.scalarScan ? checkRows<false, false>(data, size, cx, result, scratch)
+                      : checkRows<true, false>(data, size, cx, result, scratch);
 }
 
 QByteArray annotatedHeader(QByteArray row, const CheckContext &cx)
