@@ -62,18 +62,19 @@ bool holdsTotalLabel(char delimiter, const char *p, const char *end, std::string
     return found;
 }
 
+// What reading a rare row found. Returned, and the flags taken, by value:
+// the row loop keeps them in registers.
+struct RareReading {
+    const DocumentResult *document; // null when none was looked for
+    RowFlags flags;                 // the row's, with what was found
+};
+
 // A row deepCheck alone does not decide, or a blank one: read again and
 // counted out of line, so the row loop stays as small as it was. The number
 // inside ="…" is what is checked; a row with no number that a cell names a
 // total is left unchecked and counted apart; a document is found for the
 // texts that may be one; and a number written with blanks inside, and not
 // valid for them, is tried without them for the note.
-struct RareReading {
-    const DocumentResult *document; // null when none was looked for
-    RowFlags flags;                 // the row's, with what was found
-};
-// Returned, and flags taken, by value: the row loop keeps them in
-// registers.
 [[gnu::noinline]] RareReading readRareRow(const char *p, const char *end, std::string_view id, DeepResult &r,
                                           RowFlags flags, const CheckContext &cx, ChunkResult *result, RareRow &rare)
 {
