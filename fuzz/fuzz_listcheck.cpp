@@ -14,9 +14,10 @@
 // line ends, header, encoding and rows, and each field from a set of shapes
 // (numbers right and wrong, blanks, full-width digits, quoted fields with
 // delimiters, line ends and doubled quotes, stray and unterminated quotes,
-// bytes that are not UTF-8, NUL bytes), rows shorter and longer than the
-// header, title rows above it, a first line longer than the samples and a
-// stray quote in the first row. Lists stay under the quoted-field limit, and
+// bytes that are not UTF-8, NUL bytes, ="…", blanks inside a number, a total
+// row's label), rows narrower and wider than the header, title rows above
+// it, a first line longer than the samples and a stray quote in the first
+// row. Lists stay under the quoted-field limit, and
 // in UTF-8: see README.md for the differences known beyond that, and the
 // switches that let the fuzzer go there.
 
@@ -156,7 +157,22 @@ std::string field(Bytes &in, const Shape &shape)
     case 6:
         return std::string();
     case 7:
-        return in.below(2) ? "张三" : "1.10105E+17";
+        switch (in.below(6)) {
+        case 0:
+            return "张三";
+        case 1:
+            return "1.10105E+17";
+        case 2: // a number kept as text by a spreadsheet's formula
+            return "=\"" + number(in) + "\"";
+        case 3: { // blanks inside
+            const std::string n = number(in);
+            return n.substr(0, 6) + (in.below(2) ? " " : "\xE3\x80\x80") + n.substr(6);
+        }
+        case 4: // what names a total row
+            return in.below(2) ? "合 计：" : "小计";
+        default:
+            return std::string("a\0b", 3);
+        }
     case 8: { // quoted, with what a quote lets a field hold
         std::string s = "\"";
         for (int i = in.below(6); i > 0; --i) {
@@ -261,7 +277,7 @@ QByteArray makeList(Bytes &in, Shape *shape, int *numberColumn)
     if (shape->delimiter && in.below(8) == 0)
         list += "\"" + number(in) + lineEnd; // a stray quote in the first row
     while (!in.empty() && list.size() < limit) {
-        const int fields = in.below(8) == 0 ? 1 + in.below(shape->columns + 1) : shape->columns;
+        const int fields = in.below(8) == 0 ? 1 + in.below(shape->columns + 2) : shape->columns;
         for (int c = 0; c < fields; ++c) {
             if (c > 0)
                 list += shape->delimiter;
@@ -309,7 +325,7 @@ void compare(const Outcome &whole, const Outcome &other, const char *run, const 
         differ("the failure", run, list);
     if (output && whole.output != other.output)
         differ("the output", run, list);
-    if (whole.summary.rows != other.summary.rows)
+    if (whole.summary.rows != other.summary.rows || whole.summary.totalRows != other.summary.totalRows)
         differ("the row count", run, list);
     if (whole.summary.counts != other.summary.counts)
         differ("the counts", run, list);

@@ -21,8 +21,11 @@ enum class NoteCode : std::uint8_t {
     MissingColumn,
     UnterminatedQuote,
     Undecodable,
-    LongRow, // written as it is, not checked
+    LongRow,     // written as it is, not checked
+    ExtraFields, // fields past the header's, written after the appended columns
+    NulByte,     // written as U+FFFD
     // How the text was read.
+    TextFormula, // the number inside ="…", as spreadsheets export a number kept as text
     Trimmed,
     Normalised,
     CheckShouldBe,   // character
@@ -37,9 +40,11 @@ enum class NoteCode : std::uint8_t {
     ReadAsZeroAndOne, // text: both
     Visible,          // a masked number: province, nationality, region, date, each where given
     NothingVisible,
+    // The list check's, for a number written with blanks inside.
+    WithoutBlanks, // text: the number with them taken out, which is valid
 };
-constexpr int kNoteCodeCount = 17;
-static_assert(static_cast<int>(NoteCode::NothingVisible) == kNoteCodeCount - 1);
+constexpr int kNoteCodeCount = 21;
+static_assert(static_cast<int>(NoteCode::WithoutBlanks) == kNoteCodeCount - 1);
 
 struct NoteItem {
     NoteCode code = NoteCode::MissingColumn;

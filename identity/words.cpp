@@ -49,6 +49,9 @@ constexpr Words kChinese = {
             .unterminatedQuote = "引号未闭合",
             .undecodable = "含无法解码的字节",
             .longRow = "行过长，原样写出，未核验",
+            .extraFields = "多出的字段在核对列之后",
+            .nulByte = "含空字符（NUL）",
+            .textFormula = "按文本公式 =\"…\" 读出",
             .trimmed = "已去除首尾空白",
             .normalised = "已转换全角字符",
             .checkShouldBe = "校验码应为",
@@ -68,6 +71,7 @@ constexpr Words kChinese = {
             .visibleRegion = "地区代码",
             .visibleBirthDate = "出生日期",
             .nothingVisible = "无可见部分",
+            .withoutBlanks = "去掉空格后为",
             .colon = "：",
             .innerSeparator = "，",
         },
@@ -77,6 +81,7 @@ constexpr Words kChinese = {
     .sexDiffers = "性别不符：号码为",
     .birthDateDiffers = "出生日期不符：号码为",
     .duplicate = {"与第", "行重复"},
+    .totalRow = "合计行（未核对）",
     .columns =
         {
             .number18 = "18位号码",
@@ -98,10 +103,13 @@ constexpr Words kChinese = {
             .undecodable = "含无法解码的字节",
             .missingColumn = "缺少号码所在的列",
             .longRow = "该行超过 16 MiB 的长度上限，已原样写出，未核验",
+            .extraFields = "比表头多出字段，多出的字段已放在核对列之后",
+            .nulByte = "含空字符（NUL），写出时换为替换字符 U+FFFD，该行照常核对",
         },
     .summary =
         {
             .rows = "行数",
+            .totalRows = "合计行（未核对）",
             .duplicateRows = "重复行",
             .repeatedPersons = "重复出现的人",
             .crossMismatches = "性别或出生日期不符",
@@ -162,6 +170,9 @@ constexpr Words kEnglish = {
             .unterminatedQuote = "unterminated quote",
             .undecodable = "undecodable bytes",
             .longRow = "row too long, written as it is, not checked",
+            .extraFields = "extra fields after the check columns",
+            .nulByte = "NUL byte",
+            .textFormula = "read from the text formula =\"…\"",
             .trimmed = "trimmed",
             .normalised = "normalised",
             .checkShouldBe = "check character should be ",
@@ -181,6 +192,7 @@ constexpr Words kEnglish = {
             .visibleRegion = "region code ",
             .visibleBirthDate = "birth date ",
             .nothingVisible = "nothing visible",
+            .withoutBlanks = "without the spaces: ",
             .colon = ": ",
             .innerSeparator = ", ",
         },
@@ -190,6 +202,7 @@ constexpr Words kEnglish = {
     .sexDiffers = "sex differs: number says ",
     .birthDateDiffers = "birth date differs: number says ",
     .duplicate = {"same as row ", ""},
+    .totalRow = "total-row",
     .columns =
         {
             .number18 = "number18",
@@ -211,10 +224,13 @@ constexpr Words kEnglish = {
             .undecodable = "undecodable bytes",
             .missingColumn = "missing column",
             .longRow = "row longer than the limit of 16 MiB; written as it is, not checked",
+            .extraFields = "more fields than the header; the extra ones follow the check columns",
+            .nulByte = "holds a NUL byte, written as U+FFFD; the row is checked as it stands",
         },
     .summary =
         {
             .rows = "rows",
+            .totalRows = "total-rows",
             .duplicateRows = "duplicate-rows",
             .repeatedPersons = "persons-listed-twice-or-more",
             .crossMismatches = "cross-check-mismatches",
@@ -295,6 +311,9 @@ void appendItem(std::string &out, const NoteItem &item, const Words &words, Lang
     case NoteCode::UnterminatedQuote:
     case NoteCode::Undecodable:
     case NoteCode::LongRow:
+    case NoteCode::ExtraFields:
+    case NoteCode::NulByte:
+    case NoteCode::TextFormula:
     case NoteCode::Trimmed:
     case NoteCode::Normalised:
     case NoteCode::OnlyNationality:
@@ -302,6 +321,9 @@ void appendItem(std::string &out, const NoteItem &item, const Words &words, Lang
         return;
     case NoteCode::CheckShouldBe:
         out += item.character;
+        return;
+    case NoteCode::WithoutBlanks:
+        out.append(item.text);
         return;
     case NoteCode::SpreadsheetLeft:
         out.append(item.text);

@@ -57,7 +57,8 @@ struct Words {
             chinesePassport, socialCreditCode, unrecognised;
     } types;
     struct Notes { // by NoteCode; a label is followed by the colon and its value
-        Word missingColumn, unterminatedQuote, undecodable, longRow, trimmed, normalised;
+        Word missingColumn, unterminatedQuote, undecodable, longRow, extraFields, nulByte;
+        Word textFormula, trimmed, normalised;
         Word checkShouldBe;         // then the character
         Word spreadsheetLeft;       // then the digits
         Around spreadsheetLost;     // the number of digits lost
@@ -75,6 +76,7 @@ struct Words {
         Word visibleRegion;         // then the code
         Word visibleBirthDate;      // then the date
         Word nothingVisible;        //
+        Word withoutBlanks;         // then the number
         Word colon, innerSeparator; //
     } notes;
     // Between the items of a note or of a 核对 text.
@@ -84,14 +86,16 @@ struct Words {
     Word sexDiffers, birthDateDiffers;
     // 重复: the row of the first occurrence.
     Around duplicate;
+    // 核验结果 of a total row (合计, 总计, 小计), which is not checked.
+    Word totalRow;
     struct Columns { // the appended columns' headers (listcheck/check/columns.h)
         Word number18, verdict, province, city, county, birthDate, sex, notes, docType, duplicate, crossCheck, age;
     } columns;
     struct Problems { // rows reported on stderr and under the window's details
-        Word unterminatedQuote, undecodable, missingColumn, longRow;
+        Word unterminatedQuote, undecodable, missingColumn, longRow, extraFields, nulByte;
     } problems;
     struct SummaryLabels { // the counts beside the verdicts and the types
-        Word rows, duplicateRows, repeatedPersons, crossMismatches, unreadableValues;
+        Word rows, totalRows, duplicateRows, repeatedPersons, crossMismatches, unreadableValues;
     } summary;
     // What a list check read, pieced together (%1: the value): the sheet,
     // the column, its heading and the header row, and the runner-up column
@@ -188,6 +192,12 @@ constexpr std::string_view word(const Words &w, NoteCode code)
         return n.undecodable;
     case NoteCode::LongRow:
         return n.longRow;
+    case NoteCode::ExtraFields:
+        return n.extraFields;
+    case NoteCode::NulByte:
+        return n.nulByte;
+    case NoteCode::TextFormula:
+        return n.textFormula;
     case NoteCode::Trimmed:
         return n.trimmed;
     case NoteCode::Normalised:
@@ -214,6 +224,8 @@ constexpr std::string_view word(const Words &w, NoteCode code)
         return n.visible;
     case NoteCode::NothingVisible:
         return n.nothingVisible;
+    case NoteCode::WithoutBlanks:
+        return n.withoutBlanks;
     }
     return {};
 }

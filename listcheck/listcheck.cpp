@@ -117,6 +117,7 @@ bool checkFiles(const QString &input, const QString &output, const RunOptions &o
         bytesTotal = static_cast<qint64>(book.progressTotal());
         tuning.inputDone = [&book] { return static_cast<qint64>(book.progressDone()); };
         tuning.delimiter = WorkbookInput::kDelimiter;
+        tuning.sheetRows = true;
         // Read on this thread as the run collects, so the rows asked for are known.
         const auto *rows = static_cast<const WorkbookInput *>(sheet.get());
         tuning.rowOfLine = [rows](qint64 line) { return rows->sheetRow(line); };

@@ -72,11 +72,15 @@ struct CheckedColumn {
 struct Summary {
     CheckedColumn checked;
     qint64 rows = 0;
+    // Rows a cell names a total (合计, 总计, 小计) and that hold no number:
+    // among the rows, not checked, and in none of the counts below.
+    qint64 totalRows = 0;
     // Rows by verdict (the citizen number's, then 其他证件, 已打码,
     // 国籍代码未知) and by document type; summarycounts.h gives them words.
     std::array<qint64, identity::kOutcomeCount> counts{}; // by identity::Outcome
     std::array<qint64, identity::kDocTypeCount> types{};  // by identity::DocType
-    // Rows reported (unterminated quote, undecodable bytes, missing column)
+    // Rows reported (unterminated quote, undecodable bytes, missing column,
+    // fields past the header's, a NUL byte)
     // in line order; past 1000 of them, one more without a line counts the rest.
     QList<Problem> problems;
     qint64 duplicateRows = 0;    // rows repeating a person listed before

@@ -27,10 +27,15 @@ CountList typeCounts(const Summary &summary, identity::Language language)
     return counts;
 }
 
+QPair<QString, qint64> totalRowCount(const Summary &summary, identity::Language language)
+{
+    return {text(identity::words(language).summary.totalRows), summary.totalRows};
+}
+
 CountList summaryCounts(const Summary &summary, identity::Language language, bool duplicates, bool crossCheck)
 {
     const identity::Words::SummaryLabels &w = identity::words(language).summary;
-    CountList counts = {{text(w.rows), summary.rows}};
+    CountList counts = {{text(w.rows), summary.rows}, {text(w.totalRows), summary.totalRows}};
     counts += verdictCounts(summary, language);
     counts += typeCounts(summary, language);
     if (duplicates) {

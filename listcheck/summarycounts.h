@@ -20,7 +20,10 @@ CountList verdictCounts(const Summary &summary, identity::Language language);
 // Every document type in its fixed order (identity::DocType), the same way.
 CountList typeCounts(const Summary &summary, identity::Language language);
 
-// The rows, the verdicts, the types, then, where the run looked for them,
+// The total rows (合计), which are in none of the verdicts' counts.
+QPair<QString, qint64> totalRowCount(const Summary &summary, identity::Language language);
+
+// The rows, the total rows, the verdicts, the types, then, where the run looked for them,
 // the duplicates' and the cross-check's counts.
 CountList summaryCounts(const Summary &summary, identity::Language language, bool duplicates, bool crossCheck);
 

@@ -235,6 +235,9 @@ QString ListDrop::summaryText(const listcheck::Summary &summary, const QString &
         text += QLatin1Char('\n') + checked.join(QLatin1Char('\n')) + QLatin1Char('\n');
     for (const auto &[verdict, count] : listcheck::verdictCounts(summary, identity::Language::Chinese))
         text += QStringLiteral("\n%1：%2").arg(verdict).arg(count);
+    // The total rows only where there are some: they are not checked.
+    if (const auto [label, count] = listcheck::totalRowCount(summary, identity::Language::Chinese); count > 0)
+        text += QStringLiteral("\n%1：%2").arg(label).arg(count);
     // The document types only where there are some: most lists hold one or two.
     text += QStringLiteral("\n\n证件类型：");
     for (const auto &[type, count] : listcheck::typeCounts(summary, identity::Language::Chinese)) {

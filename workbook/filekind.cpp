@@ -7,6 +7,7 @@
 
 #include <QFile>
 
+#include <algorithm>
 #include <cstring>
 
 namespace workbook {
@@ -190,20 +191,30 @@ bool identifyStart(std::string_view start, FileIdentity *out)
     }
     if (identifyMarkup(start, out))
         return true;
-    // Text may hold a stray control character; NUL bytes, or many control
-    // characters, mean a binary file.
+    // Text may hold a stray control character or NUL byte (a field's
+    // leftover from a database export): the list check reports its rows.
+    // Many of them mean a binary file, and NUL bytes at every other place
+    // UTF-16 text without a byte order mark.
+    const std::string_view sample = start.substr(0, kSample);
     std::size_t controls = 0;
-    for (const char c : start.substr(0, kSample)) {
-        const auto b = static_cast<unsigned char>(c);
-        if (b == 0) {
-            *out = identity(FileKind::Binary, "a binary file (it holds NUL bytes), not a list");
-            return true;
-        }
+    std::size_t nuls[2] = {0, 0}; // at even and at odd offsets
+    for (std::size_t i = 0; i < sample.size(); ++i) {
+        const auto b = static_cast<unsigned char>(sample[i]);
+        if (b == 0)
+            ++nuls[i % 2];
         if (b < 0x20 && b != '\t' && b != '\n' && b != '\r' && b != '\f' && b != '\v' && b != 0x1A && b != 0x1B)
             ++controls;
     }
-    if (controls * 100 > std::min(start.size(), kSample)) {
-        *out = identity(FileKind::Binary, "a binary file (it holds control characters), not a list");
+    const std::size_t allNuls = nuls[0] + nuls[1];
+    if (allNuls * 4 > sample.size() && std::max(nuls[0], nuls[1]) * 10 >= allNuls * 9) {
+        *out = identity(FileKind::Binary,
+                        "UTF-16 text without a byte order mark, which is not read: save the list as CSV (UTF-8)");
+        return true;
+    }
+    if (controls * 100 > sample.size()) {
+        *out = identity(FileKind::Binary,
+                        allNuls > 0 ? "a binary file (it holds NUL bytes), not a list"
+                                    : "a binary file (it holds control characters), not a list");
         return true;
     }
     *out = identity(FileKind::Text, "text");

@@ -16,7 +16,7 @@ enum class FileKind {
     Xls,            // an OLE compound file with a Workbook or Book stream
     OtherZip,       // a zip archive that holds no workbook, or a damaged one
     OtherOle,       // an OLE compound file that holds no workbook, an encrypted one, or a damaged one
-    Binary,         // anything else that is not text: NUL bytes, a PDF, an image...
+    Binary,         // anything else that is not text: many NUL or control bytes, UTF-16, a PDF, an image...
     Html,           // a web page (what web systems export as .xls): its tables are sheets
     SpreadsheetXml, // an XML workbook of Excel 2003 (<Workbook> in its spreadsheet namespace)
 };

@@ -3,6 +3,7 @@
 #include "identity/numbercore.h"
 
 #include <array>
+#include <cstring>
 
 namespace listcheck {
 namespace {
@@ -174,6 +175,58 @@ DateValue readDate(std::string_view text)
         return kUnreadable;
     }
     return read(year, month, day);
+}
+
+bool isTotalLabel(std::string_view text)
+{
+    // At most a word, a colon and a few blanks: longer cells are no label,
+    // nor are those without 计, most of them, looked at further.
+    if (text.size() > 32 || text.find("计") == std::string_view::npos)
+        return false;
+    std::string s;
+    std::string_view word = withoutBlanks(text, s) ? std::string_view(s) : text;
+    if (word.ends_with(":"))
+        word.remove_suffix(1);
+    else if (word.ends_with("："))
+        word.remove_suffix(std::string_view("：").size());
+    return word == "合计" || word == "总计" || word == "小计";
+}
+
+bool holdsDigit(std::string_view text)
+{
+    const auto *p = reinterpret_cast<const unsigned char *>(text.data());
+    for (std::size_t i = 0; i < text.size(); ++i) {
+        if (core::isDigit(text[i]) || core::isDigit(core::fullWidthAscii(p + i, text.size() - i)))
+            return true;
+    }
+    return false;
+}
+
+bool withoutBlanks(std::string_view text, std::string &out)
+{
+    // Most texts hold no byte a blank starts with: nothing to copy.
+    if (!std::memchr(text.data(), ' ', text.size()) && !std::memchr(text.data(), '\t', text.size())
+        && !std::memchr(text.data(), '\xC2', text.size()) && !std::memchr(text.data(), '\xE3', text.size()))
+        return false;
+    out.clear();
+    const auto *p = reinterpret_cast<const unsigned char *>(text.data());
+    bool any = false;
+    for (std::size_t i = 0; i < text.size();) {
+        if (const int n = core::leadingBlank(p + i, text.size() - i)) {
+            i += static_cast<std::size_t>(n);
+            any = true;
+        } else {
+            out += text[i++];
+        }
+    }
+    return any;
+}
+
+std::string_view textFormula(std::string_view text)
+{
+    if (text.size() < 3 || !text.starts_with("=\"") || !text.ends_with('"'))
+        return {};
+    return text.substr(2, text.size() - 3);
 }
 
 } // namespace listcheck

@@ -1,5 +1,6 @@
 #include "listcheck/check/chunkchecker.h"
 
+#include "listcheck/check/cellvalues.h"
 #include "listcheck/check/columns.h"
 #include "listcheck/check/crosscheck.h"
 #include "listcheck/check/duplicates.h"
@@ -34,33 +35,114 @@ void ChunkResult::reset()
     unreadableValues = 0;
     duplicateRows = 0;
     repeatedPersons = 0;
+    totalRows = 0;
 }
 
 namespace {
 
-// A row deepCheck alone does not decide: out of line, so the row loop stays
-// as small as it was.
-[[gnu::noinline]] const DocumentResult *classifyRow(std::string_view id, const DeepResult &r, const CheckContext &cx,
-                                                    ChunkResult *result, DocumentResult &document)
+// What the rare rows are read with besides the row: the document found, the
+// number without its blanks, and working space of their own (the row's
+// number may lie in the caller's).
+struct RareRow {
+    DocumentResult document;
+    std::string compact;
+    std::string scratch;
+};
+
+// Whether any cell of the row at p (in a chunk that ends at end) is a total
+// row's label (合计, 总计, 小计). A rare row is read again with a scanner of
+// its own, so that nothing of the row loop's leaves it.
+bool holdsTotalLabel(char delimiter, const char *p, const char *end, std::string &scratch)
 {
-    document = identity::classifyDocument(id, cx.today, cx.regions, r);
-    ++result->counts[static_cast<std::size_t>(identity::outcomeOf(document))];
-    ++result->types[static_cast<std::size_t>(document.type)];
-    return &document;
+    bool found = false;
+    CsvScanner(delimiter).readRow(p, end, [&](int, const CsvField &f) {
+        if (!found && isTotalLabel(f.text(scratch)))
+            found = true;
+    });
+    return found;
+}
+
+// What reading a rare row found. Returned, and the flags taken, by value:
+// the row loop keeps them in registers.
+struct RareReading {
+    const DocumentResult *document; // null when none was looked for
+    RowFlags flags;                 // the row's, with what was found
+};
+
+// A row deepCheck alone does not decide, or a blank one: read again and
+// counted out of line, so the row loop stays as small as it was. The number
+// inside ="…" is what is checked; a row with no number that a cell names a
+// total is left unchecked and counted apart; a document is found for the
+// texts that may be one; and a number written with blanks inside, and not
+// valid for them, is tried without them for the note.
+[[gnu::noinline]] RareReading readRareRow(const char *p, const char *end, std::string_view id, DeepResult &r,
+                                          RowFlags flags, const CheckContext &cx, ChunkResult *result, RareRow &rare)
+{
+    // A sheet's row ends at its last cell that shows anything: the number's
+    // cell past it is empty, not missing (such a row's number is blank, so
+    // it is always read here).
+    if (cx.sheetRows)
+        flags.bits &= static_cast<std::uint16_t>(~RowFlags::MissingColumn);
+    if (const std::string_view inner = textFormula(id); !inner.empty()) {
+        id = inner;
+        r = identity::deepCheck(id, cx.today, cx.regions);
+        flags.bits |= RowFlags::TextFormula;
+    }
+    const bool noNumber = r.verdict == Verdict::Blank
+        || ((r.verdict == Verdict::BadLength || r.verdict == Verdict::BadCharacter) && !holdsDigit(id));
+    if (noNumber && holdsTotalLabel(cx.layout.delimiter, p, end, rare.scratch)) {
+        // A short total row lacks no column: its cells are where they are.
+        flags.bits = static_cast<std::uint16_t>((flags.bits & ~RowFlags::MissingColumn) | RowFlags::Total);
+        ++result->totalRows;
+        return {nullptr, flags};
+    }
+    const DocumentResult *document = nullptr;
+    identity::Outcome outcome = identity::outcomeOf(r.verdict);
+    DocType type = identity::plainDocType(r);
+    if (identity::needsDocumentCheck(r)) {
+        rare.document = identity::classifyDocument(id, cx.today, cx.regions, r);
+        document = &rare.document;
+        outcome = identity::outcomeOf(rare.document);
+        type = rare.document.type;
+    }
+    ++result->counts[static_cast<std::size_t>(outcome)];
+    ++result->types[static_cast<std::size_t>(type)];
+    if (identity::needsAttention(outcome) && r.verdict != Verdict::Blank && withoutBlanks(id, rare.compact)
+        && !identity::needsAttention(
+            identity::outcomeOf(identity::deepCheck(rare.compact, cx.today, cx.regions).verdict)))
+        flags.bits |= RowFlags::WithoutBlanks;
+    return {document, flags};
 }
 
 // Counts the row's verdict and type. Returns the document found, or null
-// for a row deepCheck alone decides (the common case, two compares).
-[[gnu::always_inline]] inline const DocumentResult *countRow(std::string_view id, const DeepResult &r,
-                                                             const CheckContext &cx, ChunkResult *result,
-                                                             DocumentResult &document)
+// for a row deepCheck alone decides (the common case, three compares).
+[[gnu::always_inline]] inline const DocumentResult *countRow(const char *p, const char *end, std::string_view id,
+                                                             DeepResult &r, RowFlags &flags, const CheckContext &cx,
+                                                             ChunkResult *result, RareRow &rare)
 {
-    if (!identity::needsDocumentCheck(r)) [[likely]] {
+    if (!identity::needsDocumentCheck(r) && r.verdict != Verdict::Blank) [[likely]] {
         ++result->counts[static_cast<std::size_t>(identity::outcomeOf(r.verdict))];
         ++result->types[static_cast<std::size_t>(identity::plainDocType(r))];
         return nullptr;
     }
-    return classifyRow(id, r, cx, result, document);
+    const RareReading reading = readRareRow(p, end, id, r, flags, cx, result, rare);
+    flags = reading.flags;
+    return reading.document;
+}
+
+// The problems of a row that has any, in the order its notes give them.
+[[gnu::noinline]] void reportRow(qint64 line, RowFlags flags, ChunkResult *result)
+{
+    if (flags.has(RowFlags::Unterminated))
+        result->problems.push_back({line, RowProblem::UnterminatedQuote});
+    if (flags.has(RowFlags::Undecodable))
+        result->problems.push_back({line, RowProblem::Undecodable});
+    if (flags.has(RowFlags::MissingColumn))
+        result->problems.push_back({line, RowProblem::MissingColumn});
+    if (flags.has(RowFlags::Nul))
+        result->problems.push_back({line, RowProblem::NulByte});
+    if (flags.has(RowFlags::ExtraFields))
+        result->problems.push_back({line, RowProblem::ExtraFields});
 }
 
 [[gnu::noinline]] void writeDocumentColumns(const RowContext &c) { writeColumns(c); }
@@ -75,34 +157,57 @@ namespace {
         writeDocumentColumns(c);
 }
 
-// A row that cannot be written as it stands: bytes that are not UTF-8
-// become U+FFFD, and a stray quote (at offset stray, or -1) starts a field
-// quoted to the end of the row, so that any CSV reader reads the output with
-// one record per row and the row's text in it.
-void appendBrokenRow(std::string &out, std::string_view row, std::ptrdiff_t stray, bool undecodable, char delimiter,
-                     char outDelimiter)
+constexpr std::string_view kReplacement = "\xEF\xBF\xBD"; // U+FFFD
+
+// s with each NUL byte (nul) and each byte that is not UTF-8 (undecodable)
+// as U+FFFD: what a CSV reader and a spreadsheet can take.
+void appendReadable(std::string &out, std::string_view s, bool undecodable, bool nul)
 {
-    std::string text;
-    if (undecodable) {
-        text::appendValidUtf8(text, row);
-        if (stray >= 0) {
+    for (;;) {
+        const std::size_t zero = nul ? s.find('\0') : std::string_view::npos;
+        const std::string_view part = s.substr(0, zero);
+        if (undecodable)
+            text::appendValidUtf8(out, part);
+        else
+            out.append(part);
+        if (zero == std::string_view::npos)
+            return;
+        out.append(kReplacement);
+        s.remove_prefix(zero + 1);
+    }
+}
+
+// Part of a row that cannot be written as it stands: NUL bytes and bytes
+// that are not UTF-8 become U+FFFD, and a stray quote (stray, when it lies
+// in text) starts a field quoted to the end of the part, so that any CSV
+// reader reads the output with one record per row and the row's text in it.
+void appendRowPart(std::string &out, std::string_view text, const char *stray, RowFlags flags, char delimiter,
+                   char outDelimiter)
+{
+    std::ptrdiff_t at = stray && stray >= text.data() && stray < text.data() + text.size() ? stray - text.data() : -1;
+    const bool undecodable = flags.has(RowFlags::Undecodable);
+    const bool nul = flags.has(RowFlags::Nul);
+    std::string readable;
+    if (undecodable || nul) {
+        appendReadable(readable, text, undecodable, nul);
+        if (at >= 0) {
             std::string before;
-            text::appendValidUtf8(before, row.substr(0, static_cast<std::size_t>(stray)));
-            stray = static_cast<std::ptrdiff_t>(before.size());
+            appendReadable(before, text.substr(0, static_cast<std::size_t>(at)), undecodable, nul);
+            at = static_cast<std::ptrdiff_t>(before.size());
         }
-        row = text;
+        text = readable;
     }
     if (!delimiter) {
-        appendField(out, row, outDelimiter);
+        appendField(out, text, outDelimiter);
         return;
     }
-    if (stray < 0) {
-        out.append(row);
+    if (at < 0) {
+        out.append(text);
         return;
     }
-    out.append(row.substr(0, static_cast<std::size_t>(stray)));
+    out.append(text.substr(0, static_cast<std::size_t>(at)));
     out += '"';
-    for (char c : row.substr(static_cast<std::size_t>(stray))) {
+    for (char c : text.substr(static_cast<std::size_t>(at))) {
         if (c == '"')
             out += '"';
         out += c;
@@ -124,49 +229,104 @@ struct RowOutput {
     std::string_view lineEnd;
 };
 
+// The fields of a row wider than the header: where the first past the
+// header's begins (its leading delimiter just before it), and whether any of
+// them holds something (ExtraFields: the row is reported). Read again, out
+// of line: most rows are as wide as their header.
+struct Surplus {
+    const char *begin;
+    RowFlags flags; // the row's, with Wide and (when they hold something) ExtraFields
+};
+[[gnu::noinline]] Surplus findSurplus(char delimiter, const char *p, const char *end, int columns, RowFlags flags)
+{
+    const char *begin = nullptr;
+    bool filled = false;
+    CsvScanner(delimiter).readRow(p, end, [&](int field, const CsvField &f) {
+        if (field == columns)
+            begin = f.begin;
+        if (field >= columns && (!f.content().empty() || !f.after().empty()))
+            filled = true;
+    });
+    flags.bits |= RowFlags::Wide;
+    if (filled)
+        flags.bits |= RowFlags::ExtraFields;
+    return {begin, flags};
+}
+
+// The row's own text, the part of it under the header's columns: as it
+// stands, or (rare) made readable. Values, not the row and its flags, are
+// passed out of line, so that those stay in registers in the row loop.
+[[gnu::noinline]] void appendRareText(std::string &out, std::string_view text, const char *surplus, const char *stray,
+                                      RowFlags flags, char delimiter, char outDelimiter)
+{
+    if (surplus)
+        text = text.substr(0, static_cast<std::size_t>(surplus - 1 - text.data()));
+    if (flags.has(RowFlags::Undecodable | RowFlags::Unterminated | RowFlags::Nul))
+        appendRowPart(out, text, stray, flags, delimiter, outDelimiter);
+    else
+        out.append(text);
+}
+
+// The fields past the header's, after the appended columns.
+[[gnu::noinline]] void appendSurplus(std::string &out, std::string_view text, const char *surplus, const char *stray,
+                                     RowFlags flags, char delimiter, char outDelimiter)
+{
+    out += outDelimiter;
+    appendRowPart(out, text.substr(static_cast<std::size_t>(surplus - text.data())), stray, flags, delimiter,
+                  outDelimiter);
+}
+
 // The meaning of one row read: the deep check, the counts and problems, the
 // row's mark and (unless only counting) the row written with its appended
-// columns. text is the row without its line end, line its first line.
-[[gnu::always_inline]] inline void checkRow(std::string_view text, const CsvRow &row, const RowFlags &flags,
-                                            const RowValues &values, qint64 line, const CheckContext &cx,
-                                            const identity::Words &words, const RowOutput &o, ChunkResult *result,
-                                            DocumentResult &document, std::string &crossText)
+// columns. text is the row without its line end, line its first line,
+// surplus its first field past the header's (or null).
+[[gnu::always_inline]] inline void checkRow(std::string_view text, const CsvRow &row, RowFlags flags,
+                                            const char *surplus, const RowValues &values, qint64 line, const char *end,
+                                            const CheckContext &cx, const identity::Words &words, const RowOutput &o,
+                                            ChunkResult *result, RareRow &rare, std::string &crossText)
 {
-    const DeepResult r = identity::deepCheck(values.id, cx.today, cx.regions);
-    const DocumentResult *const doc = countRow(values.id, r, cx, result, document);
+    DeepResult r = identity::deepCheck(values.id, cx.today, cx.regions);
+    const DocumentResult *const doc = countRow(text.data(), end, values.id, r, flags, cx, result, rare);
     ++result->rows;
-    if (flags.unterminated)
-        result->problems.push_back({line, RowProblem::UnterminatedQuote});
-    if (flags.undecodable)
-        result->problems.push_back({line, RowProblem::Undecodable});
-    if (flags.missingColumn)
-        result->problems.push_back({line, RowProblem::MissingColumn});
+    if (flags.any()) [[unlikely]]
+        reportRow(line, flags, result);
+    const bool total = flags.has(RowFlags::Total);
 
     RowMark mark;
     mark.line = static_cast<std::uint32_t>(line);
-    mark.attention = identity::needsAttention(doc ? identity::outcomeOf(*doc) : identity::outcomeOf(r.verdict));
+    mark.attention =
+        !total && identity::needsAttention(doc ? identity::outcomeOf(*doc) : identity::outcomeOf(r.verdict));
     mark.flagged = mark.attention;
     if (cx.duplicates && r.hasNumber)
         mark.key = duplicateKey(r.number);
     std::string &out = result->out;
     if (cx.write) {
         mark.start = static_cast<std::uint32_t>(out.size());
-        if (flags.undecodable || flags.unterminated)
-            appendBrokenRow(out, text, flags.unterminated ? row.strayQuote - text.data() : -1, flags.undecodable,
-                            o.delimiter, o.outDelimiter);
-        else if (o.delimiter)
-            out.append(text);
-        else
-            appendField(out, text, o.outDelimiter);
+        if (!flags.has(RowFlags::RareText)) [[likely]] {
+            if (o.delimiter)
+                out.append(text);
+            else
+                appendField(out, text, o.outDelimiter);
+        } else {
+            appendRareText(out, text, surplus, row.strayQuote, flags, o.delimiter, o.outDelimiter);
+        }
         for (int f = row.fields; f < o.columns; ++f)
             out += o.outDelimiter;
         RowWriter tail;
-        appendColumns(
-            {out, tail, r, doc, flags, cx, words, o.outDelimiter, values.sex, values.birth, crossText, &mark, result});
+        const RowContext c{out,        tail,         r,         doc,          flags, cx,    words, o.outDelimiter,
+                           values.sex, values.birth, crossText, rare.compact, &mark, result};
+        if (!total) [[likely]]
+            appendColumns(c);
+        else
+            writeTotalColumns(c);
+        if (surplus) [[unlikely]] {
+            tail.flushTo(out);
+            appendSurplus(out, text, surplus, row.strayQuote, flags, o.delimiter, o.outDelimiter);
+        }
         tail.make(out, o.lineEnd.size());
         tail.put(o.lineEnd);
         tail.flushTo(out);
-    } else if (cx.sexColumn >= 0 || cx.birthColumn >= 0) {
+    } else if ((cx.sexColumn >= 0 || cx.birthColumn >= 0) && !total) {
         // Counts only: the cross-check's counts still.
         crossText.clear();
         const CrossOutcome cross = appendCrossCheck(crossText, values.sex, values.birth, r, cx.language);
@@ -178,9 +338,10 @@ struct RowOutput {
 }
 
 // The rows of a chunk: each row's fields read, then what the row means.
-// kWide: the sixteen-byte field scan (see CsvScanner::readRow). One form is
-// chosen per chunk, so the row loop carries no test of its own.
-template <bool kWide>
+// kWide: the sixteen-byte field scan (see CsvScanner::readRow). kNul: the
+// chunk holds a NUL byte somewhere, so each row is looked at for one. One
+// form is chosen per chunk, so the row loop carries no test of its own.
+template <bool kWide, bool kNul>
 void checkRows(const char *data, std::size_t size, const CheckContext &cx, ChunkResult *result, std::string &scratch)
 {
     const CsvScanner scanner(cx.layout.delimiter);
@@ -192,7 +353,7 @@ void checkRows(const char *data, std::size_t size, const CheckContext &cx, Chunk
     const int birthColumn = cx.birthColumn;
     const char *const end = data + size;
     qint64 line = 1;
-    DocumentResult document; // the rows that need it, one at a time
+    RareRow rare; // the rows that need it, one at a time
     std::string crossText;
     const identity::Words &words = identity::words(cx.language);
 
@@ -206,9 +367,20 @@ void checkRows(const char *data, std::size_t size, const CheckContext &cx, Chunk
             else if (field == birthColumn)
                 values.birth = f.content();
         });
-        const RowFlags flags{row.undecodable, row.strayQuote != nullptr, row.fields <= column};
-        checkRow(std::string_view(p, static_cast<std::size_t>(row.end - p)), row, flags, values, line, cx, words,
-                 output, result, document, crossText);
+        RowFlags flags;
+        flags.bits = static_cast<std::uint16_t>((row.undecodable ? RowFlags::Undecodable : 0)
+                                                | (row.strayQuote ? RowFlags::Unterminated : 0)
+                                                | (row.fields <= column ? RowFlags::MissingColumn : 0));
+        if (kNul && std::memchr(p, '\0', static_cast<std::size_t>(row.end - p)))
+            flags.bits |= RowFlags::Nul;
+        const char *surplus = nullptr;
+        if (row.fields > output.columns) [[unlikely]] {
+            const Surplus found = findSurplus(cx.layout.delimiter, p, end, output.columns, flags);
+            surplus = found.begin;
+            flags = found.flags;
+        }
+        checkRow(std::string_view(p, static_cast<std::size_t>(row.end - p)), row, flags, surplus, values, line, end, cx,
+                 words, output, result, rare, crossText);
         line += static_cast<qint64>(row.lineEnds);
         p = row.next;
     }
@@ -219,10 +391,16 @@ void checkRows(const char *data, std::size_t size, const CheckContext &cx, Chunk
 
 void checkChunk(const char *data, std::size_t size, const CheckContext &cx, ChunkResult *result, std::string &scratch)
 {
-    if (cx.scalarScan)
-        checkRows<false>(data, size, cx, result, scratch);
+    // A NUL byte is looked for once in the chunk, which memchr does many
+    // times faster than the rows are read; the rows are looked at one by
+    // one only in the rare chunk that holds one.
+    const bool nul = std::memchr(data, '\0', size) != nullptr;
+    if (nul)
+        cx.scalarScan ? checkRows<false, true>(data, size, cx, result, scratch)
+                      : checkRows<true, true>(data, size, cx, result, scratch);
     else
-        checkRows<true>(data, size, cx, result, scratch);
+        cx.scalarScan ? checkRows<false, false>(data, size, cx, result, scratch)
+                      : checkRows<true, false>(data, size, cx, result, scratch);
 }
 
 namespace {
@@ -230,6 +408,8 @@ namespace {
 // A plain line as the one field of a CSV record.
 QByteArray plainLineField(QByteArray row, const CheckContext &cx)
 {
+    // As in the rows: a NUL byte written as U+FFFD.
+    row.replace('\0', QByteArrayView(kReplacement.data(), static_cast<qsizetype>(kReplacement.size())));
     if (!cx.layout.delimiter && (row.contains(',') || row.contains('"')))
         row = '"' + row.replace("\"", "\"\"") + '"';
     return row;
@@ -271,6 +451,12 @@ QString describeProblem(RowProblem problem, identity::Language language)
         break;
     case RowProblem::LongRow:
         text = w.longRow;
+        break;
+    case RowProblem::ExtraFields:
+        text = w.extraFields;
+        break;
+    case RowProblem::NulByte:
+        text = w.nulByte;
         break;
     }
     return QString::fromUtf8(text.data(), static_cast<qsizetype>(text.size()));

@@ -2,7 +2,9 @@
 // Checks the rows of one chunk of UTF-8 input: finds the number's field in
 // each row, runs the deep check (and, for the rows that need it, finds the
 // document), counts the verdicts and types and (unless only counts are
-// wanted) writes each row unchanged with the appended columns. A chunk
+// wanted) writes each row with the appended columns: its own fields as
+// they stand (the header's number of them, shorter rows padded), the
+// appended columns, then any fields past the header's. A chunk
 // starts and ends at row boundaries, so chunks are checked independently.
 
 #include "identity/deepcheck.h"
@@ -23,7 +25,7 @@ namespace listcheck {
 
 class RegionNames;
 
-enum class RowProblem : std::uint8_t { UnterminatedQuote, Undecodable, MissingColumn, LongRow };
+enum class RowProblem : std::uint8_t { UnterminatedQuote, Undecodable, MissingColumn, LongRow, ExtraFields, NulByte };
 
 struct CheckContext {
     ListLayout layout;
@@ -34,6 +36,10 @@ struct CheckContext {
     // The field scan eight bytes at a time even where the sixteen-byte
     // (SSE2) one is built, so the two can be compared on one machine.
     bool scalarScan = false;
+    // The rows are a sheet's, each ending at its last cell that shows
+    // anything (WorkbookInput): a shorter row lacks no column, its cells
+    // past its end are empty.
+    bool sheetRows = false;
     // The row's own columns held against the number (-1: none), the day of
     // the age column (yyyymmdd; 0: no ages), and whether each row gets a
     // RowMark for the collector (duplicates, or only the rows of concern).
@@ -74,6 +80,7 @@ struct ChunkResult {
     // repeat a person, and persons seen for the second time.
     qint64 duplicateRows = 0;
     qint64 repeatedPersons = 0;
+    qint64 totalRows = 0; // rows a cell names a total (合计), not checked nor counted by verdict
 
     void reset();
 };

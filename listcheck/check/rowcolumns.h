@@ -55,13 +55,26 @@ private:
     std::size_t m_len = 0;
 };
 
-// What the row's scan found wrong with it.
+// What the row's scan found wrong with it, and what its rare readings
+// found: bits, so that the common row is told by one compare.
 struct RowFlags {
-    bool undecodable = false;
-    bool unterminated = false;
-    bool missingColumn = false;
+    enum : std::uint16_t {
+        Undecodable = 1,
+        Unterminated = 2,
+        MissingColumn = 4,
+        ExtraFields = 8,    // fields past the header's that hold something
+        Nul = 16,           // a NUL byte
+        TextFormula = 32,   // the number read from inside ="…"
+        WithoutBlanks = 64, // RowContext::compact, the number without its blanks, is valid
+        Total = 128,        // a total row: not checked
+        Wide = 256,         // fields past the header's, empty or not: written after the appended columns
+        RareText = Undecodable | Unterminated | Nul | Wide, // not written as it stands
+    };
+    std::uint16_t bits = 0;
 
-    bool any() const { return undecodable || unterminated || missingColumn; }
+    bool has(std::uint16_t flag) const { return (bits & flag) != 0; }
+    // Anything the notes say (empty fields past the header's are not noted).
+    bool any() const { return (bits & ~Wide) != 0; }
 };
 
 // Everything a column's writer reads of one row, and where it writes.
@@ -76,6 +89,7 @@ struct RowContext {
     char delimiter;
     std::string_view sexValue, birthValue; // the row's own columns, for 核对
     std::string &text;                     // working space for the notes and 核对
+    std::string_view compact;              // with RowFlags::WithoutBlanks
     RowMark *mark;
     ChunkResult *result;
 
@@ -199,18 +213,32 @@ template <> struct ColumnWriter<Column::Sex> {
     }
 };
 
+// The notes on the row itself, as its scan found it.
+inline void addRowNotes(identity::NoteList &notes, const RowFlags &flags)
+{
+    if (flags.has(RowFlags::MissingColumn))
+        notes.add(identity::NoteCode::MissingColumn);
+    if (flags.has(RowFlags::Unterminated))
+        notes.add(identity::NoteCode::UnterminatedQuote);
+    if (flags.has(RowFlags::Undecodable))
+        notes.add(identity::NoteCode::Undecodable);
+    if (flags.has(RowFlags::Nul))
+        notes.add(identity::NoteCode::NulByte);
+    if (flags.has(RowFlags::ExtraFields))
+        notes.add(identity::NoteCode::ExtraFields);
+}
+
 // The notes of a row that has any: what its scan found, how its number was
 // read, the document's. Out of line: most rows have none.
 [[gnu::noinline]] inline void appendNotes(const RowContext &c)
 {
     identity::NoteList notes;
-    if (c.flags.missingColumn)
-        notes.add(identity::NoteCode::MissingColumn);
-    if (c.flags.unterminated)
-        notes.add(identity::NoteCode::UnterminatedQuote);
-    if (c.flags.undecodable)
-        notes.add(identity::NoteCode::Undecodable);
+    addRowNotes(notes, c.flags);
+    if (c.flags.has(RowFlags::TextFormula))
+        notes.add(identity::NoteCode::TextFormula);
     identity::addTextNotes(notes, c.r, c.d);
+    if (c.flags.has(RowFlags::WithoutBlanks))
+        notes.add({.code = identity::NoteCode::WithoutBlanks, .text = c.compact});
     c.text.clear();
     identity::appendNoteText(c.text, notes, c.cx.language);
     c.b.flushTo(c.out);
@@ -290,6 +318,28 @@ template <std::size_t... I>
 [[gnu::always_inline]] inline void writeColumns(const RowContext &c)
 {
     writeColumns(c, std::make_index_sequence<kColumnCount>());
+}
+
+// The appended columns of a total row, which is not checked: empty but for
+// its word in 核验结果 and what its scan found in 备注. Out of line: a list
+// has one or a few.
+[[gnu::noinline]] inline void writeTotalColumns(const RowContext &c)
+{
+    c.b.flushTo(c.out);
+    for (const ColumnInfo &column : kColumns) {
+        c.out += c.delimiter;
+        if (column.id == Column::Verdict) {
+            c.out.append(c.w.totalRow.view());
+        } else if (column.id == Column::Notes) {
+            identity::NoteList notes;
+            addRowNotes(notes, c.flags);
+            c.text.clear();
+            identity::appendNoteText(c.text, notes, c.cx.language);
+            appendField(c.out, c.text, c.delimiter);
+        } else if (column.id == Column::Duplicate) {
+            c.mark->splice = static_cast<std::uint32_t>(c.out.size());
+        }
+    }
 }
 
 } // namespace listcheck

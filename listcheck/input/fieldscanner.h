@@ -57,13 +57,22 @@ struct CsvField {
     // The field's text: the content with doubled quotes made single and the
     // text after the closing quote appended (into scratch when that changes
     // anything). A stray field's text is the rest of its line as it stands.
-    std::string_view text(std::string &scratch) const
+    // Inlined by force, its rare part not: the row loop reads the number's
+    // field with it, and a field that must be made into a call's argument
+    // costs the loop more than the rest of the field.
+    [[gnu::always_inline]] std::string_view text(std::string &scratch) const
     {
         if (!needsUnescaping()) [[likely]]
             return content();
+        return unescapedText(content(), after(), scratch);
+    }
+    // Views, not the field: the field stays in registers.
+    [[gnu::noinline]] static std::string_view unescapedText(std::string_view content, std::string_view after,
+                                                            std::string &scratch)
+    {
         scratch.clear();
-        appendUnescaped(scratch, content());
-        scratch.append(after());
+        appendUnescaped(scratch, content);
+        scratch.append(after);
         return scratch;
     }
     // Appends quoted content with its doubled quotes made single.

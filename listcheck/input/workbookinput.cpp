@@ -68,18 +68,22 @@ bool WorkbookInput::renderNext()
 
     m_pending.clear();
     m_pendingAt = 0;
-    // Every record as wide as the widest row so far (the header, as a
-    // rule): a spreadsheet's CSV has the same number of fields in each row.
-    m_width = std::max(m_width, row->cells.size());
-    for (std::size_t i = 0; i < m_width; ++i) {
+    // Each record as wide as its row's last cell that shows something: the
+    // engine pads a narrower row to the header's width, and a row wider than
+    // the header is reported on its own, so one wide row does not make the
+    // rows after it wide.
+    std::size_t filled = 0; // m_pending's length after that cell
+    for (std::size_t i = 0; i < row->cells.size(); ++i) {
         if (i > 0)
             m_pending += kDelimiter;
-        if (i < row->cells.size()) {
-            m_field.clear();
-            appendCellText(m_field, row->cells[i]);
+        m_field.clear();
+        appendCellText(m_field, row->cells[i]);
+        if (!m_field.empty()) {
             appendField(m_pending, m_field, kDelimiter);
+            filled = m_pending.size();
         }
     }
+    m_pending.resize(filled);
     // A cell's own line breaks are inside its quoted field, but they still
     // move the lines on.
     m_line += 1 + std::count(m_pending.begin(), m_pending.end(), '\n');

@@ -1,9 +1,10 @@
 #pragma once
 // A sheet of a workbook as the text the list engine reads: each row that
 // holds a value becomes one CSV record (comma, CR LF), its cells written as
-// the spreadsheet shows them. So a workbook gets the same layout detection,
-// checks, workers and output as a CSV list, and nothing of the engine needs
-// to know where its rows came from.
+// the spreadsheet shows them, up to its last cell that shows anything. So a
+// workbook gets the same layout detection, checks, workers and output as a
+// CSV list, and nothing of the engine needs to know where its rows came
+// from.
 //
 // Two things a CSV record cannot carry are kept beside it:
 // - the sheet row each record came from (empty rows are skipped), so that
@@ -64,7 +65,6 @@ private:
     std::string m_pending;
     std::size_t m_pendingAt = 0;
     std::string m_field;
-    std::size_t m_width = 0;
     qint64 m_line = 1; // the line the next record starts on
     // (first line, sheet row minus line) wherever that difference changes.
     std::vector<std::pair<qint64, qint64>> m_rowOffsets;

@@ -77,6 +77,7 @@ bool ListRun::exec(ChunkReader &reader, qint64 bytesTotal, Output *output, Encod
     m_context.language = m_options.language;
     m_context.write = output != nullptr;
     m_context.scalarScan = m_tuning.scalarScan;
+    m_context.sheetRows = m_tuning.sheetRows;
 
     if (output) {
         regions.prepareColumns(m_context.layout.delimiter ? m_context.layout.delimiter : ',');
@@ -370,6 +371,7 @@ bool ListRun::collect(const ChunkJob &job, Output *output, const QString &inputN
         return fail(output->failure());
     }
     m_summary->rows += r.rows;
+    m_summary->totalRows += r.totalRows;
     m_summary->crossMismatches += r.crossMismatches;
     m_summary->duplicateRows += r.duplicateRows;
     m_summary->repeatedPersons += r.repeatedPersons;

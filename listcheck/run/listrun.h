@@ -36,7 +36,8 @@ struct RunTuning {
     // How far the input is read, for progress against bytesTotal; empty:
     // the bytes the chunk reader read (a workbook counts its own way).
     std::function<qint64()> inputDone;
-    int delimiter = -1; // the input's delimiter when known; -1: detected
+    int delimiter = -1;     // the input's delimiter when known; -1: detected
+    bool sheetRows = false; // CheckContext::sheetRows
     // Refuse an input whose start shows it is no list (standard input,
     // which cannot be looked at before it is read).
     bool refuseBinary = false;

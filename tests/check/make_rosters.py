@@ -6,6 +6,8 @@
                 with a line break, a gap of one empty row;
   repeats.xlsx  one person three times below empty rows, with sex and
                 birth-date columns (dates as date cells) that disagree;
+  wide.xlsx     a row wider than the header among rows that are not, and a
+                row with an empty text cell past the header;
   notes.docx    a zip that is no workbook (a minimal Word package).
 """
 import datetime
@@ -46,6 +48,16 @@ ws["C7"] = "男"
 ws["D7"] = datetime.date(1949, 12, 31)
 ws.append(["丁", "110105194912310021", "女", datetime.date(2000, 1, 1)])        # row 8
 wb.save(f"{out}/repeats.xlsx")
+
+wb = openpyxl.Workbook()
+ws = wb.active
+ws.title = "名单"
+ws.append(["姓名", "身份证号"])
+ws.append(["甲", "11010519491231002X"])                                        # row 2
+ws.append(["乙", "11010519491231002X", "多", None, "余"])                       # row 3: wider than the header
+ws.append(["丙", "11010519491231002X", ""])                                    # row 4: an empty cell past it
+ws.append(["丁", "11010519491231002X"])                                        # row 5
+wb.save(f"{out}/wide.xlsx")
 
 with zipfile.ZipFile(f"{out}/notes.docx", "w") as z:
     z.writestr("[Content_Types].xml",

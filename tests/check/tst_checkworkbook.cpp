@@ -73,6 +73,7 @@ private slots:
     void repeatsNameTheSheetRow();
     void rowsKeepTheirPlaces_data();
     void rowsKeepTheirPlaces();
+    void wideRowsStandAlone();
     void onlyProblemsKeepTheirCells();
     void quotesInsideFieldsKeepTheRows();
     void sheetChoice_data();
@@ -393,6 +394,31 @@ void TestCheckWorkbook::rowsKeepTheirPlaces()
         QCOMPARE(rows.at(named).value(number), rows.at(row).value(number));
     }
     QCOMPARE(found, repeats);
+}
+
+// A row wider than the header is reported by its sheet row and its extra
+// cells follow the appended columns; the rows after it keep their own width,
+// their empty cells past the header dropped, and are not reported.
+void TestCheckWorkbook::wideRowsStandAlone()
+{
+    const Result r = check({path(QStringLiteral("wide.xlsx")), QStringLiteral("-o"), QStringLiteral("-")});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    const QList<QStringList> records = csvRecords(r.out);
+    QCOMPARE(records.size(), 5);
+    const qsizetype width = records.first().size();
+    QCOMPARE(records.first().value(3), QStringLiteral("核验结果"));
+    for (int record : {1, 3, 4}) {
+        QCOMPARE(records.at(record).size(), width);
+        QCOMPARE(records.at(record).value(3), QStringLiteral("有效"));
+    }
+    QCOMPARE(records.at(2).mid(0, width).value(3), QStringLiteral("有效"));
+    QCOMPARE(records.at(2).mid(width), (QStringList{"多", "", "余"}));
+    const QStringList lines = r.err.split(u'\n');
+    QCOMPARE(lines.first(), QStringLiteral("已核对：工作表“名单”，第 A 列“身份证号码”，表头在第 1 行"));
+    QCOMPARE(lines.at(1),
+             QStringLiteral("quvexa-check: %1 (sheet \"名单\"):3: 比表头多出字段，多出的字段已放在核对列之后")
+                 .arg(path(QStringLiteral("wide.xlsx"))));
+    QVERIFY2(lines.at(2).startsWith(QStringLiteral("行数\t4")), qPrintable(r.err));
 }
 
 // A checked workbook of the rows needing attention only: each row written

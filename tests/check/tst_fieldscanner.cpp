@@ -94,6 +94,23 @@ void TestFieldScanner::rows_data()
     row("undecodable bytes, quoted or not", ',', "a\xff,\"\xe4\xb8\",b\n", {"a\xff", "\xe4\xb8", "b"}, 9, 10, 1, {},
         false, true);
     row("plain lines: quotes and commas are text", '\0', "\"a,b\" c\nd", {"\"a,b\" c"}, 7, 8, 1);
+
+    // A NUL byte is an ordinary character: it neither ends a field nor a
+    // row, nor stands for the delimiter of plain lines (whose byte is 0).
+    const QByteArray zero(1, '\0');
+    for (int at : {0, 1, 7, 8, 15, 16, 17}) {
+        const QByteArray before(at, 'a');
+        const QByteArray field = before + zero + "b";
+        QTest::addRow("NUL at offset %d", at)
+            << ',' << field + ",c\nnext" << QByteArrayList{field, "c"} << QByteArrayList{field, "c"}
+            << int(field.size()) + 2 << int(field.size()) + 3 << 1 << false << false;
+        QTest::addRow("NUL at offset %d of a plain line", at)
+            << '\0' << field + ",c\nnext" << QByteArrayList{field + ",c"} << QByteArrayList{field + ",c"}
+            << int(field.size()) + 2 << int(field.size()) + 3 << 1 << false << false;
+    }
+    row("NUL inside quotes and after a multi-byte character", ';', "\"x" + zero + ";\";中" + zero + "\n",
+        {"x" + zero + ";", "中" + zero}, 10, 11, 1);
+    row("NUL bytes only", ',', zero + zero + "," + zero, {zero + zero, zero}, 4, 4, 0);
 }
 
 void TestFieldScanner::rows()

@@ -3,6 +3,8 @@
 // problems and failures arrive as data; the encoding module's names and
 // validity rules; the worker pool never lets go of a task a worker holds.
 
+#include "identity/outcome.h"
+#include "listcheck/check/columns.h"
 #include "listcheck/check/duplicates.h"
 #include "listcheck/check/regionnames.h"
 #include "listcheck/input/encoding.h"
@@ -72,6 +74,28 @@ QByteArray scanBoundaries()
     return list;
 }
 
+// Rows wider and narrower than their header, numbers inside ="…" and with
+// blanks inside, NUL bytes where the field scan steps and the chunks fall,
+// and total rows.
+QByteArray rareRows()
+{
+    QByteArray list = "身份证号码,姓名,备注\n";
+    for (int n = 0; n < 24; ++n) {
+        const QByteArray pad(n, 'a');
+        list += "11010519491231002X," + pad + ",x,多" + pad.left(n % 5) + "\n";
+        list += "110105491231002," + pad + ",,\n";
+        list += "=\"11010519491231002X\"\n";
+        list += "\"=\"\"110105491231002\"\"\"," + pad + ",\"q,\"\"\",\"多\n余\"\n";
+        list += "110105 19491231\u3000002X," + pad + "\n";
+        list += "11010519491231002X," + pad + QByteArray(1, '\0') + pad.left(n % 9) + ",\n";
+        list += (n % 2 ? ",合计," : "—,\"总 计：\",") + pad + "\n";
+        // Most rows as wide as the header, as in any list.
+        for (int i = 0; i < 5; ++i)
+            list += "11010519491231002X," + pad + "," + QByteArray::number(i) + "\n";
+    }
+    return list;
+}
+
 // The records of an annotated CSV output (BOM dropped), each as its fields.
 QList<QList<QByteArray>> records(QByteArray csv)
 {
@@ -118,6 +142,8 @@ private slots:
     void sameResultEveryWay_data();
     void sameResultEveryWay();
     void problemsAsData();
+    void rareRowsByLine_data();
+    void rareRowsByLine();
     void duplicates_data();
     void duplicates();
     void duplicateTableSizes_data();
@@ -197,6 +223,9 @@ void TestListEngine::sameResultEveryWay_data()
     QTest::newRow("small sample") << quoted << QByteArray() << QByteArray() << std::size_t(40);
     QTest::newRow("bad bytes read as UTF-8")
         << scanBoundaries() << QByteArray("utf-8") << QByteArray() << std::size_t(0);
+    QTest::newRow("wide rows, formulas, blanks, NUL bytes, total rows")
+        << rareRows() << QByteArray() << QByteArray() << std::size_t(0);
+    QTest::newRow("the same in GB 18030 out") << rareRows() << QByteArray() << QByteArray("gb18030") << std::size_t(0);
 }
 
 // The chunks a list is cut into, the number of workers and the field scan
@@ -224,6 +253,7 @@ void TestListEngine::sameResultEveryWay()
         QVERIFY2(other.ok, way.name);
         QVERIFY2(other.out == reference.out, way.name);
         QCOMPARE(other.summary.rows, reference.summary.rows);
+        QCOMPARE(other.summary.totalRows, reference.summary.totalRows);
         QCOMPARE(other.summary.counts, reference.summary.counts);
         QVERIFY2(other.summary.problems == reference.summary.problems, way.name);
         QCOMPARE(other.summary.duplicateRows, reference.summary.duplicateRows);
@@ -236,6 +266,7 @@ void TestListEngine::sameResultEveryWay()
     QVERIFY(counts.ok);
     QVERIFY(counts.out.isEmpty());
     QCOMPARE(counts.summary.counts, reference.summary.counts);
+    QCOMPARE(counts.summary.totalRows, reference.summary.totalRows);
     QVERIFY(counts.summary.problems == reference.summary.problems);
 }
 
@@ -260,6 +291,74 @@ void TestListEngine::problemsAsData()
         QCOMPARE(c.summary.problems, expected);
         QCOMPARE(listcheck::problemText(c.summary.problems.first()),
                  QStringLiteral("list.csv:4: unterminated quote; the row ends with this line"));
+    }
+}
+
+void TestListEngine::rareRowsByLine_data()
+{
+    QTest::addColumn<QByteArray>("list");
+    QTest::addColumn<QList<int>>("lines");     // the lines reported, in order
+    QTest::addColumn<QStringList>("messages"); // theirs
+    QTest::addColumn<qint64>("totalRows");
+    QTest::addColumn<qint64>("valid");
+    QTest::addColumn<QList<int>>("shapes"); // fields of each record written, header first
+
+    const int appended = int(listcheck::kColumnCount);
+    const QString extra = QStringLiteral("more fields than the header; the extra ones follow the check columns");
+    const QString nul = QStringLiteral("holds a NUL byte, written as U+FFFD; the row is checked as it stands");
+    QTest::newRow("wide rows: reported unless their extra fields are empty")
+        << QByteArray("身份证号码,姓名\n11010519491231002X,a,b\n11010519491231002X,a,,\n11010519491231002X\n"
+                      "11010519491231002X,\"a\nb\",\"c\nd\"\n11010519491231002X,a\n11010519491231002X,b\n"
+                      "11010519491231002X,c\n")
+        << QList<int>{2, 5} << QStringList{extra, extra} << qint64(0) << qint64(7)
+        << QList<int>{2 + appended,     2 + appended + 1, 2 + appended + 2, 2 + appended,
+                      2 + appended + 1, 2 + appended,     2 + appended,     2 + appended};
+    QTest::newRow("NUL bytes: their rows reported and still checked")
+        << "身份证号码,姓名\n11010519491231002X," + QByteArray(1, '\0') + "\n11010519491231002X,b\n"
+            + QByteArray(1, '\0') + "\n"
+        << QList<int>{2, 4} << QStringList{nul, nul} << qint64(0) << qint64(2)
+        << QList<int>{2 + appended, 2 + appended, 2 + appended, 2 + appended};
+    QTest::newRow("total rows: neither reported nor counted by verdict")
+        << QByteArray("身份证号码,姓名,金额\n11010519491231002X,a,1\n,合计,1\n11010519491231002X\n小计\n")
+        << QList<int>{} << QStringList{} << qint64(2) << qint64(2)
+        << QList<int>{3 + appended, 3 + appended, 3 + appended, 3 + appended, 3 + appended};
+}
+
+// The rows reported by their lines across the whole input, however it is cut
+// into chunks, and each record the shape the checked workbook reads: the
+// header's fields, the appended columns, then the extra fields.
+void TestListEngine::rareRowsByLine()
+{
+    QFETCH(QByteArray, list);
+    QFETCH(QList<int>, lines);
+    QFETCH(QStringList, messages);
+    QFETCH(qint64, totalRows);
+    QFETCH(qint64, valid);
+    QFETCH(QList<int>, shapes);
+
+    listcheck::RunOptions options;
+    options.language = identity::Language::English;
+    for (const Way &way : {kWhole, kWays[0], kWays[2]}) {
+        const Checked c = check(list, way, options);
+        QVERIFY2(c.ok, qPrintable(listcheck::problemText(c.summary.failure)));
+        QList<int> reported;
+        QStringList said;
+        for (const listcheck::Problem &p : c.summary.problems) {
+            reported.append(int(p.line));
+            said.append(p.message);
+        }
+        QCOMPARE(reported, lines);
+        QCOMPARE(said, messages);
+        QCOMPARE(c.summary.totalRows, totalRows);
+        QCOMPARE(c.summary.counts[std::size_t(identity::Outcome::Valid)], valid);
+        qint64 counted = 0;
+        for (qint64 n : c.summary.counts)
+            counted += n;
+        QCOMPARE(counted + c.summary.totalRows, c.summary.rows);
+        QList<int> written;
+        for (const QList<QByteArray> &record : records(c.out))
+            written.append(int(record.size()));
+        QCOMPARE(written, shapes);
     }
 }
 

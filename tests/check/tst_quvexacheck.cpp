@@ -59,6 +59,8 @@ private slots:
     void documents_data();
     void documents();
     void brokenRows();
+    void rareRows_data();
+    void rareRows();
     void csvShapes_data();
     void csvShapes();
     void badColumn_data();
@@ -318,9 +320,81 @@ void TestQuvexaCheck::brokenRows()
                           QStringLiteral("quvexa-check: %1:3: 缺少号码所在的列").arg(in),
                           QStringLiteral("quvexa-check: %1:4: 含无法解码的字节").arg(in),
                           QStringLiteral("quvexa-check: %1:5: 缺少号码所在的列").arg(in)}));
-    QCOMPARE(lines.mid(5, 4),
-             QStringList({QStringLiteral("行数\t5"), QStringLiteral("有效\t2"), QStringLiteral("有效（15位已升级）\t1"),
-                          QStringLiteral("空白\t2")}));
+    QCOMPARE(lines.mid(5, 5),
+             QStringList({QStringLiteral("行数\t5"), QStringLiteral("合计行（未核对）\t0"), QStringLiteral("有效\t2"),
+                          QStringLiteral("有效（15位已升级）\t1"), QStringLiteral("空白\t2")}));
+}
+
+void TestQuvexaCheck::rareRows_data()
+{
+    QTest::addColumn<QByteArray>("input");
+    QTest::addColumn<QByteArray>("expected");
+    QTest::addColumn<QStringList>("reported"); // line: message
+    QTest::addColumn<QStringList>("counts");   // some of the counts' lines
+
+    const QByteArray header = "身份证号码,姓名";
+    // Under their headings whatever the row's width; the extra fields
+    // follow, and are reported unless they are empty.
+    QTest::newRow("wider and narrower rows") << header
+            + "\n11010519491231002X,张三,多,\"余,下\"\n11010519491231002X,李四,,\n11010519491231002X\n"
+              "11010519491231002X,王五\n11010519491231002X,赵六\n"
+                                             << kBom + header + kHeaderZh + "\n11010519491231002X,张三"
+            + beijingX("多出的字段在核对列之后") + after() + ",多,\"余,下\"\n11010519491231002X,李四" + kBeijingX
+            + after() + ",,\n11010519491231002X," + kBeijingX + after() + "\n11010519491231002X,王五" + kBeijingX
+            + after() + "\n11010519491231002X,赵六" + kBeijingX + after()
+            + "\n" << QStringList{QStringLiteral("2: 比表头多出字段，多出的字段已放在核对列之后")}
+                                             << QStringList{QStringLiteral("行数\t5"), QStringLiteral("有效\t5")};
+    // Not checked, not counted by verdict, and left empty but for its word.
+    const QByteArray totalColumns = ",," + QByteArray("合计行（未核对）") + QByteArray(10, ',');
+    QTest::newRow("total rows") << QByteArray("姓名,身份证号码,金额\n张三,11010519491231002X,10\n合 计：,,10\n总计\n")
+                                << kBom + "姓名,身份证号码,金额" + kHeaderZh + "\n张三,11010519491231002X,10"
+            + kBeijingX + after() + "\n合 计：,,10" + totalColumns + "\n总计,," + totalColumns + "\n"
+                                << QStringList{}
+                                << QStringList{QStringLiteral("行数\t3"), QStringLiteral("合计行（未核对）\t2"),
+                                               QStringLiteral("有效\t1"), QStringLiteral("空白\t0"),
+                                               QStringLiteral("位数错误\t0")};
+    // The number inside ="…" is checked, the row written as it came; a
+    // number with blanks inside keeps its verdict, the note gives it without.
+    QTest::newRow("text formula, blanks inside")
+        << header + "\n=\"11010519491231002X\",张三\n110105 19491231 002X,李四\n"
+        << kBom + header + kHeaderZh + "\n=\"11010519491231002X\",张三" + beijingX("\"按文本公式 =\"\"…\"\" 读出\"")
+            + after() + "\n110105 19491231 002X,李四,,位数错误,,,,,,去掉空格后为11010519491231002X,未识别"
+            + after({}, {}) + "\n"
+        << QStringList{} << QStringList{QStringLiteral("有效\t1"), QStringLiteral("位数错误\t1")};
+    // A few NUL bytes in a text file: their rows reported, written with
+    // U+FFFD and checked.
+    QByteArray withNul = header + "\n";
+    QByteArray written = kBom + header + kHeaderZh + "\n";
+    for (int i = 0; i < 8; ++i) {
+        const QByteArray name = "name" + QByteArray::number(i);
+        withNul += "11010519491231002X," + name + (i == 3 ? QByteArray(1, '\0') : QByteArray()) + "\n";
+        written += "11010519491231002X," + name + (i == 3 ? "\xEF\xBF\xBD" + beijingX("含空字符（NUL）") : kBeijingX)
+            + after() + "\n";
+    }
+    QTest::newRow("a NUL byte in a text file")
+        << withNul << written
+        << QStringList{QStringLiteral("5: 含空字符（NUL），写出时换为替换字符 U+FFFD，该行照常核对")}
+        << QStringList{QStringLiteral("有效\t8")};
+}
+
+void TestQuvexaCheck::rareRows()
+{
+    QFETCH(QByteArray, input);
+    QFETCH(QByteArray, expected);
+    QFETCH(QStringList, reported);
+    QFETCH(QStringList, counts);
+
+    const QString in = writeInput(QStringLiteral("rare.csv"), input);
+    const Result r = run(QStringList{in, QStringLiteral("--db"), m_db, QStringLiteral("--no-duplicates")} + kAgeOn);
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    QCOMPARE(r.out, expected);
+    const QStringList lines = r.err.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    QStringList problems;
+    for (const QString &line : reported)
+        problems.append(QStringLiteral("quvexa-check: %1:%2").arg(in, line));
+    QCOMPARE(lines.mid(1, problems.size()), problems); // after what was checked
+    for (const QString &count : counts)
+        QVERIFY2(lines.contains(count), qPrintable(count));
 }
 
 // What Python's csv module reads from a file: one line per record, its
@@ -402,15 +476,19 @@ void TestQuvexaCheck::csvShapes()
         QVERIFY2(r.exitCode == 0, qPrintable(r.err));
         const QStringList records = readByPython(out, gb ? QStringLiteral("gb18030") : QStringLiteral("utf-8-sig"));
         QCOMPARE(records.size(), rows.size() + 1);
+        // The appended columns stand under their headings in every row,
+        // whatever its width.
+        const QStringList headings = records.first().split(QChar(0x1f));
+        const qsizetype verdictAt = headings.indexOf(QStringLiteral("核验结果"));
+        const qsizetype notesAt = headings.indexOf(QStringLiteral("备注"));
+        QVERIFY(verdictAt > 0 && notesAt > verdictAt);
         QStringList got;
         bool noted = note.isEmpty();
         for (qsizetype i = 1; i < records.size(); ++i) {
             const QStringList fields = records.at(i).split(QChar(0x1f));
-            // The appended columns: 核验结果 (eleventh from the end), ...,
-            // 备注, 证件类型, 重复, 核对, 年龄.
-            QVERIFY2(fields.size() >= 12, qPrintable(records.at(i)));
-            got << fields.first() + QLatin1Char('|') + fields.at(fields.size() - 11);
-            noted = noted || fields.at(fields.size() - 5).contains(note);
+            QVERIFY2(fields.size() >= headings.size(), qPrintable(records.at(i)));
+            got << fields.first() + QLatin1Char('|') + fields.at(verdictAt);
+            noted = noted || fields.at(notesAt).contains(note);
         }
         QCOMPARE(got, rows);
         QVERIFY2(noted, qPrintable(note));
@@ -619,7 +697,7 @@ void TestQuvexaCheck::summaryCounts()
     QCOMPARE(r.exitCode, 0);
     QCOMPARE(r.err, QStringLiteral("checked: column 1, no header row\n"));
     QCOMPARE(r.outText(),
-             QStringLiteral("rows\t16\nvalid\t3\nvalid-upgraded\t1\nblank\t1\nbad-length\t1\n"
+             QStringLiteral("rows\t16\ntotal-rows\t0\nvalid\t3\nvalid-upgraded\t1\nblank\t1\nbad-length\t1\n"
                             "bad-character\t1\nlowercase-x\t1\nbad-check\t1\nbad-date\t1\n"
                             "future-date\t1\nunknown-region\t1\nspreadsheet-damaged\t1\n"
                             "other-document\t1\nmasked\t1\nunknown-nationality\t1\n"
@@ -807,10 +885,11 @@ void TestQuvexaCheck::manyChunks()
         QVERIFY(r.out == expected);
         const QStringList lines = r.err.split(QLatin1Char('\n'));
         QCOMPARE(
-            lines.mid(1, 5),
+            lines.mid(1, 6),
             QStringList({QStringLiteral("quvexa-check: %1:%2: 引号未闭合，该行到此行末为止").arg(in).arg(brokenLine),
                          QStringLiteral("quvexa-check: %1:%2: 缺少号码所在的列").arg(in).arg(brokenLine),
-                         QStringLiteral("行数\t%1").arg(rows), QStringLiteral("有效\t%1").arg(rows - upgraded - 1),
+                         QStringLiteral("行数\t%1").arg(rows), QStringLiteral("合计行（未核对）\t0"),
+                         QStringLiteral("有效\t%1").arg(rows - upgraded - 1),
                          QStringLiteral("有效（15位已升级）\t%1").arg(upgraded)}));
     }
 }

@@ -579,6 +579,12 @@ void TestListDrop::onlyProblemsTickedInTheSaveDialog()
     QVERIFY2(text.contains(QStringLiteral("性别或出生日期与号码不符：0 行")), qPrintable(text));
     // What was read, so a wrong guess shows.
     QVERIFY2(text.contains(QStringLiteral("已核对：第 2 列“身份证号码”，表头在第 1 行")), qPrintable(text));
+    // Total rows are named only in a list that has them.
+    QVERIFY2(!text.contains(QStringLiteral("合计行")), qPrintable(text));
+    listcheck::Summary withTotals = summary;
+    withTotals.totalRows = 2;
+    const QString totals = window::ListDrop::summaryText(withTotals, target);
+    QVERIFY2(totals.contains(QStringLiteral("\n合计行（未核对）：2")), qPrintable(totals));
 }
 
 QTEST_MAIN(TestListDrop)

@@ -13,6 +13,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <string_view>
+#include <utility>
 #include <vector>
 
 using namespace workbooktest;
@@ -61,6 +63,53 @@ private slots:
         workbook::FileIdentity identity;
         QString error;
         QVERIFY2(workbook::identifyFile(fixture(file), &identity, &error), qPrintable(error));
+        QCOMPARE(int(identity.kind), kind);
+        QVERIFY2(QString::fromStdString(identity.what).startsWith(what), identity.what.c_str());
+    }
+
+    void textStarts_data()
+    {
+        QTest::addColumn<QByteArray>("start");
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("what");
+
+        QByteArray rows;
+        for (int i = 0; i < 20; ++i)
+            rows += "张三,11010519491231002X,北京\r\n";
+        const QByteArray zero(1, '\0');
+        QTest::newRow("a list") << rows << int(FileKind::Text) << "text";
+        // A NUL or two is a damaged field: the list check reports its row.
+        QTest::newRow("a NUL byte in a field")
+            << rows.left(100) + zero + rows.mid(100) << int(FileKind::Text) << "text";
+        QTest::newRow("a few NUL bytes") << rows.left(50) + zero + rows.mid(50, 200) + zero + zero + rows.mid(250)
+                                         << int(FileKind::Text) << "text";
+        QByteArray sprinkled;
+        for (qsizetype i = 0; i < rows.size(); i += 50)
+            sprinkled += rows.mid(i, 50) + zero;
+        QTest::newRow("NUL bytes in more than 1% of it")
+            << sprinkled << int(FileKind::Binary) << "a binary file (it holds NUL bytes), not a list";
+        QTest::newRow("control characters") << rows + QByteArray(20, '\x02') << int(FileKind::Binary)
+                                            << "a binary file (it holds control characters), not a list";
+        const QString text = QString::fromUtf8(rows);
+        const QByteArray little(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+        QByteArray big = little;
+        for (qsizetype i = 0; i + 1 < big.size(); i += 2)
+            std::swap(big[i], big[i + 1]);
+        QTest::newRow("UTF-16LE without a byte order mark")
+            << little << int(FileKind::Binary) << "UTF-16 text without a byte order mark";
+        QTest::newRow("UTF-16BE without a byte order mark")
+            << big << int(FileKind::Binary) << "UTF-16 text without a byte order mark";
+    }
+
+    // Text is told from a binary file by its share of NUL and control bytes,
+    // not by one of them.
+    void textStarts()
+    {
+        QFETCH(QByteArray, start);
+        QFETCH(int, kind);
+        QFETCH(QString, what);
+        workbook::FileIdentity identity;
+        QVERIFY(workbook::identifyStart(std::string_view(start.constData(), std::size_t(start.size())), &identity));
         QCOMPARE(int(identity.kind), kind);
         QVERIFY2(QString::fromStdString(identity.what).startsWith(what), identity.what.c_str());
     }
