@@ -452,8 +452,22 @@ bool detectLayout(const QByteArray &utf8Sample, const LayoutRequest &request, Li
         header = findHeaderAbove(records, column, named);
 
     layout->column = column;
-    if (header < 0)
+    if (header < 0) {
+        // Without a header, the rows' most common width: a first row cut
+        // short (a stray quote) or one with a field too many does not set it.
+        std::map<int, int> widths;
+        for (const Row &row : records.rows)
+            ++widths[columnCount(row)];
+        int most = 0;
+        for (const auto &[width, rows] : widths) {
+            if (rows > most) {
+                most = rows;
+                layout->columns = width;
+            }
+        }
+        layout->columns = std::max(layout->columns, column + 1);
         return true;
+    }
     layout->header = true;
     layout->titleRows = header;
     const Row &headerRow = records.rows[static_cast<std::size_t>(header)];

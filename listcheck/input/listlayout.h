@@ -25,7 +25,7 @@ struct ListLayout {
     // appended, and neither checked nor counted.
     int titleRows = 0;
     int column = 0;  // 0-based
-    int columns = 1; // fields of the header row (of the first row without one)
+    int columns = 1; // fields of the header row (without one, the most common)
     QByteArray lineEnd = "\r\n";
 };
 

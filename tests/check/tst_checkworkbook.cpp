@@ -291,8 +291,14 @@ void TestCheckWorkbook::checkedWorkbook()
              QJsonDocument(widths).toJson().constData());
 
     QHash<QString, int> counts;
-    for (const QJsonValue &row : book.value(u"汇总").toObject().value(u"rows").toArray())
+    const QJsonArray summaryRows = book.value(u"汇总").toObject().value(u"rows").toArray();
+    for (const QJsonValue &row : summaryRows)
         counts.insert(row.toArray().at(0).toArray().at(0).toString(), row.toArray().at(1).toArray().at(0).toInt());
+    // What was read comes first, a line of text without a count.
+    QVERIFY(!summaryRows.isEmpty());
+    QCOMPARE(summaryRows.first().toArray().at(0).toArray().at(0).toString(),
+             QStringLiteral("已核对：工作表“名单”，第 B 列“身份证号”，表头在第 1 行"));
+    QVERIFY(summaryRows.first().toArray().at(1).toArray().at(0).isNull());
     QCOMPARE(counts.value(QStringLiteral("行数")), 7);
     QCOMPARE(counts.value(QStringLiteral("有效")), 1);
     QCOMPARE(counts.value(QStringLiteral("有效（15位已升级）")), 1);
@@ -414,7 +420,7 @@ void TestCheckWorkbook::wideRowsStandAlone()
     QCOMPARE(records.at(2).mid(0, width).value(3), QStringLiteral("有效"));
     QCOMPARE(records.at(2).mid(width), (QStringList{"多", "", "余"}));
     const QStringList lines = r.err.split(u'\n');
-    QCOMPARE(lines.first(), QStringLiteral("已核对：工作表“名单”，第 A 列“身份证号码”，表头在第 1 行"));
+    QCOMPARE(lines.first(), QStringLiteral("已核对：工作表“名单”，第 B 列“身份证号”，表头在第 1 行"));
     QCOMPARE(lines.at(1),
              QStringLiteral("quvexa-check: %1 (sheet \"名单\"):3: 比表头多出字段，多出的字段已放在核对列之后")
                  .arg(path(QStringLiteral("wide.xlsx"))));

@@ -556,69 +556,74 @@ void TestQuvexaCheck::layouts_data()
     // (fields joined by ","), else its first field and its verdict, "|"
     // between them.
     QTest::addColumn<QStringList>("records");
+    // 核对 of the first data row (the row's own sex column found under the
+    // header), where the case has one.
+    QTest::addColumn<QString>("cross");
 
     const QByteArray x = "11010519491231002X";
     QTest::newRow("title and unit rows above the header")
-        << "2026年职工花名册\n单位：某某局,,\n序号,姓名,身份证号码\n1,张三," + x + "\n2,李四,110105491231002\n"
+        << "2026年职工花名册\n单位：某某局,,,\n序号,姓名,身份证号码,性别\n1,张三," + x
+            + ",男\n2,李四,110105491231002,女\n"
         << QStringList() << QStringList{"checked: column 3 \"身份证号码\", header row 3"}
-        << QStringList{"2026年职工花名册", "单位：某某局,,", "序号|verdict", "1|valid", "2|valid-upgraded"};
+        << QStringList{"2026年职工花名册", "单位：某某局,,,", "序号|verdict", "1|valid", "2|valid-upgraded"}
+        << QStringLiteral("sex differs: number says female");
     QTest::newRow("two-row header read by its lower row")
         << ",基本信息,,联系方式\n序号,姓名,身份证号,电话\n1,张三," + x + ",1\n"
         << QStringList() << QStringList{"checked: column 3 \"身份证号\", header row 2"}
-        << QStringList{",基本信息,,联系方式", "序号|verdict", "1|valid"};
+        << QStringList{",基本信息,,联系方式", "序号|verdict", "1|valid"} << QString();
     QTest::newRow("heading merged down over a two-row header")
         << "序号,身份证号,联系方式,\n,,电话,地址\n1," + x + ",1,x\n"
         << QStringList() << QStringList{"checked: column 2 \"身份证号\", header row 2"}
-        << QStringList{"序号,身份证号,联系方式,", "|verdict", "1|valid"};
+        << QStringList{"序号,身份证号,联系方式,", "|verdict", "1|valid"} << QString();
     QTest::newRow("unknown headings: the row above the numbers, not the title")
         << "人员名单\n号,名\n" + x + ",张三\n"
         << QStringList() << QStringList{"checked: column 1 \"号\", header row 2"}
-        << QStringList{"人员名单", "号|verdict", x + "|valid"};
+        << QStringList{"人员名单", "号|verdict", x + "|valid"} << QString();
     QTest::newRow("a known heading above a first row without a number")
         << "姓名,证号\n张三,\n李四," + x + "\n"
         << QStringList() << QStringList{"checked: column 2 \"证号\", header row 1"}
-        << QStringList{"姓名|verdict", "张三|blank", "李四|valid"};
+        << QStringList{"姓名|verdict", "张三|blank", "李四|valid"} << QString();
     QTest::newRow("unknown headings above a first row with a bad number")
         << "名,证号\n张三,abc\n李四," + x + "\n"
         << QStringList() << QStringList{"checked: column 2 \"证号\", header row 1"}
-        << QStringList{"名|verdict", "张三|bad-length", "李四|valid"};
+        << QStringList{"名|verdict", "张三|bad-length", "李四|valid"} << QString();
     QTest::newRow("--header-row where the guess would be wrong")
         << "说明,,\n注意,事项,\n名,证号,备\nA," + x + ",\n"
         << QStringList{QStringLiteral("--header-row"), QStringLiteral("3")}
         << QStringList{"checked: column 2 \"证号\", header row 3"}
-        << QStringList{"说明,,", "注意,事项,", "名|verdict", "A|valid"};
+        << QStringList{"说明,,", "注意,事项,", "名|verdict", "A|valid"} << QString();
     QTest::newRow("no header") << x + "\n110105491231002\n"
                                << QStringList() << QStringList{"checked: column 1, no header row"}
-                               << QStringList{x + "|valid", "110105491231002|valid-upgraded"};
+                               << QStringList{x + "|valid", "110105491231002|valid-upgraded"} << QString();
     QTest::newRow("two columns of numbers: the first, and the option named")
         << "甲号,乙号\n" + x + ",110105491231002\n"
         << QStringList()
         << QStringList{"checked: column 1 \"甲号\", header row 1", "column 2 also holds numbers: choose with --column"}
-        << QStringList{"甲号|verdict", x + "|valid"};
+        << QStringList{"甲号|verdict", x + "|valid"} << QString();
     QTest::newRow("one column of quoted values")
         << "身份证号\n\"" + x + "\"\n\"110105491231002\"\n"
         << QStringList() << QStringList{"checked: column 1 \"身份证号\", header row 1"}
-        << QStringList{"身份证号|verdict", x + "|valid", "110105491231002|valid-upgraded"};
+        << QStringList{"身份证号|verdict", x + "|valid", "110105491231002|valid-upgraded"} << QString();
     QTest::newRow("a first line longer than the sample")
         << "身份证号码," + QByteArray(70000, 'h') + "\n" + x + ",a\n110105491231002,b\n"
         << QStringList() << QStringList{"checked: column 1 \"身份证号码\", header row 1"}
-        << QStringList{"身份证号码|verdict", x + "|valid", "110105491231002|valid-upgraded"};
+        << QStringList{"身份证号码|verdict", x + "|valid", "110105491231002|valid-upgraded"} << QString();
     QByteArray lines;
     for (int i = 0; i < 20000; ++i)
         lines += "note line\n";
     QTest::newRow("a quoted note with line breaks past the sample")
         << "姓名,身份证号码,备注\n张三," + x + ",\"" + lines + "\"\n李四,110105491231002,\n"
         << QStringList() << QStringList{"checked: column 2 \"身份证号码\", header row 1"}
-        << QStringList{"姓名|verdict", "张三|valid", "李四|valid-upgraded"};
+        << QStringList{"姓名|verdict", "张三|valid", "李四|valid-upgraded"} << QString();
     QTest::newRow("a stray quote in the first row of a list without a header")
         << "\"张三," + x + "\n李四," + x + "\n王五,110105491231002\n"
         << QStringList() << QStringList{"checked: column 2, no header row"}
-        << QStringList{"\"张三," + x + "|blank", "李四|valid", "王五|valid-upgraded"};
+        << QStringList{"\"张三," + x + "|blank", "李四|valid", "王五|valid-upgraded"} << QString();
     QTest::newRow("rows shorter than the header")
         << "身份证号码,姓名,备注,电话\n" + x + ",张三\n110105491231002,李四\n"
         << QStringList{QStringLiteral("--column"), QStringLiteral("1")}
         << QStringList{"checked: column 1 \"身份证号码\", header row 1"}
-        << QStringList{"身份证号码|verdict", x + "|valid", "110105491231002|valid-upgraded"};
+        << QStringList{"身份证号码|verdict", x + "|valid", "110105491231002|valid-upgraded"} << QString();
 }
 
 void TestQuvexaCheck::layouts()
@@ -627,6 +632,7 @@ void TestQuvexaCheck::layouts()
     QFETCH(QStringList, options);
     QFETCH(QStringList, checked);
     QFETCH(QStringList, records);
+    QFETCH(QString, cross);
 
     const QString in = writeInput(QStringLiteral("layout.csv"), input);
     const QString out = m_dir.filePath(QStringLiteral("layout-out.csv"));
@@ -637,13 +643,21 @@ void TestQuvexaCheck::layouts()
     const QStringList errLines = r.err.split(QLatin1Char('\n'));
     QCOMPARE(errLines.mid(0, checked.size()), checked);
     QStringList got;
+    QString firstCross;
+    bool header = false;
     for (const QString &record : readByPython(out, QStringLiteral("utf-8-sig"))) {
         const QStringList fields = record.split(QChar(0x1f));
-        // The appended columns: 核验结果 is the eleventh from the end.
+        // The appended columns: 核验结果 is the eleventh from the end, 核对
+        // the second.
         got << (fields.size() < 12 ? fields.join(QLatin1Char(','))
                                    : fields.first() + QLatin1Char('|') + fields.at(fields.size() - 11));
+        if (fields.size() >= 12 && header && firstCross.isNull())
+            firstCross = fields.at(fields.size() - 2);
+        header = header || fields.size() >= 12;
     }
     QCOMPARE(got, records);
+    if (!cross.isEmpty())
+        QCOMPARE(firstCross, cross);
 }
 
 // A list whose first rows are ASCII and whose Chinese text comes later, in
