@@ -8,6 +8,8 @@
                 birth-date columns (dates as date cells) that disagree;
   wide.xlsx     a row wider than the header among rows that are not, and a
                 row with an empty text cell past the header;
+  two-lists.xlsx  an old list of three numbers, then a new one of four:
+                the new one is taken, the old one named as a close second;
   notes.docx    a zip that is no workbook (a minimal Word package).
 """
 import datetime
@@ -58,6 +60,17 @@ ws.append(["乙", "11010519491231002X", "多", None, "余"])                    
 ws.append(["丙", "11010519491231002X", ""])                                    # row 4: an empty cell past it
 ws.append(["丁", "11010519491231002X"])                                        # row 5
 wb.save(f"{out}/wide.xlsx")
+
+wb = openpyxl.Workbook()
+wb.active.title = "旧名单"
+wb.active.append(["身份证号"])
+for _ in range(3):
+    wb.active.append(["11010519491231002X"])
+ws = wb.create_sheet("新名单")
+ws.append(["身份证号"])
+for _ in range(4):
+    ws.append(["11010519491231002X"])
+wb.save(f"{out}/two-lists.xlsx")
 
 with zipfile.ZipFile(f"{out}/notes.docx", "w") as z:
     z.writestr("[Content_Types].xml",

@@ -74,6 +74,7 @@ private slots:
     void rowsKeepTheirPlaces_data();
     void rowsKeepTheirPlaces();
     void wideRowsStandAlone();
+    void closeSheetNamed();
     void onlyProblemsKeepTheirCells();
     void quotesInsideFieldsKeepTheRows();
     void sheetChoice_data();
@@ -405,6 +406,19 @@ void TestCheckWorkbook::rowsKeepTheirPlaces()
 // A row wider than the header is reported by its sheet row and its extra
 // cells follow the appended columns; the rows after it keep their own width,
 // their empty cells past the header dropped, and are not reported.
+// Two sheets of numbers, the second with more: it is checked, and the
+// first is named with the option that chooses it.
+void TestCheckWorkbook::closeSheetNamed()
+{
+    const Result r = check({path(QStringLiteral("two-lists.xlsx")), QStringLiteral("--summary")});
+    QVERIFY2(r.exitCode == 0, qPrintable(r.err));
+    const QStringList lines = r.err.split(u'\n');
+    QCOMPARE(lines.mid(0, 2),
+             (QStringList{QStringLiteral("已核对：工作表“新名单”，第 A 列“身份证号”，表头在第 1 行"),
+                          QStringLiteral("工作表“旧名单”也有号码，可用 --sheet 指定")}));
+    QVERIFY2(r.outText().startsWith(QStringLiteral("行数\t4\n")), qPrintable(r.outText()));
+}
+
 void TestCheckWorkbook::wideRowsStandAlone()
 {
     const Result r = check({path(QStringLiteral("wide.xlsx")), QStringLiteral("-o"), QStringLiteral("-")});
