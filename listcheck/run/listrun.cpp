@@ -169,8 +169,6 @@ bool ListRun::readLayout(ChunkReader &reader, Encoding *inputEncoding)
 {
     if (!reader.readSample())
         return fail(reader.failure());
-    if (reader.atEnd() && reader.buffered().isEmpty())
-        return fail({reader.name(), 0, QStringLiteral("is empty: there is no row to check")});
     QByteArray sample = reader.buffered().toByteArray();
     if (m_tuning.refuseBinary) {
         workbook::FileIdentity identity;
@@ -189,6 +187,9 @@ bool ListRun::readLayout(ChunkReader &reader, Encoding *inputEncoding)
     if (!readEncoding(sample, reader.atEnd(), inputEncoding, &bomLength))
         return false;
     sample.remove(0, bomLength);
+    // Nothing at all, or a byte order mark alone.
+    if (reader.atEnd() && sample.isEmpty())
+        return fail({reader.name(), 0, QStringLiteral("is empty: there is no row to check")});
     if (!reader.atEnd()) {
         // The rows to expect, for sizing the duplicate table: the sample's
         // row length over the file's size (a workbook's size says nothing

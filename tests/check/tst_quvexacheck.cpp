@@ -680,12 +680,15 @@ void TestQuvexaCheck::encodingFromFirstNonAscii()
 
 void TestQuvexaCheck::emptyFile()
 {
-    const QString in = writeInput(QStringLiteral("empty.csv"), QByteArray());
-    const QString out = m_dir.filePath(QStringLiteral("empty-out.csv"));
-    const Result r = run({in, QStringLiteral("--db"), m_db, QStringLiteral("-o"), out});
-    QCOMPARE(r.exitCode, 1);
-    QVERIFY2(r.err.contains(QStringLiteral("empty.csv: is empty")), qPrintable(r.err));
-    QVERIFY(!QFile::exists(out));
+    // Nothing, and a byte order mark alone.
+    for (const QByteArray &bytes : {QByteArray(), kBom}) {
+        const QString in = writeInput(QStringLiteral("empty.csv"), bytes);
+        const QString out = m_dir.filePath(QStringLiteral("empty-out.csv"));
+        const Result r = run({in, QStringLiteral("--db"), m_db, QStringLiteral("-o"), out});
+        QCOMPARE(r.exitCode, 1);
+        QVERIFY2(r.err.contains(QStringLiteral("empty.csv: is empty")), qPrintable(r.err));
+        QVERIFY(!QFile::exists(out));
+    }
 }
 
 void TestQuvexaCheck::standardStreams()
