@@ -2,7 +2,6 @@
 
 #include "identity/isodate.h"
 #include "listcheck/check/cellvalues.h"
-#include "listcheck/input/fieldscanner.h"
 #include "listcheck/input/listlayout.h"
 
 #include <array>
@@ -19,16 +18,6 @@ template <std::size_t N> bool among(std::string_view field, const std::array<std
             return true;
     }
     return false;
-}
-
-// The fields of one row, unquoted; a stray quote's field with its doubled
-// quotes made single, as the header's names have always been read.
-std::vector<std::string> splitRow(const QByteArray &row, char delimiter)
-{
-    std::vector<std::string> fields;
-    fields.resize(CsvScanner(delimiter).split(std::string_view(row.constData(), static_cast<std::size_t>(row.size())),
-                                              fields, StrayText::Unescaped));
-    return fields;
 }
 
 bool findColumn(const std::vector<std::string> &header, int numberColumn, const QString &option,
@@ -81,11 +70,9 @@ bool isBirthHeader(std::string_view field)
     return among(field, kNames);
 }
 
-bool findCrossColumns(const QByteArray &headerRow, char delimiter, int numberColumn, const QString &sexOption,
-                      const QString &birthOption, CrossColumns *columns, QString *error)
+bool findCrossColumns(const std::vector<std::string> &header, char delimiter, int numberColumn,
+                      const QString &sexOption, const QString &birthOption, CrossColumns *columns, QString *error)
 {
-    const std::vector<std::string> header =
-        headerRow.isEmpty() ? std::vector<std::string>() : splitRow(headerRow, delimiter);
     if (!findColumn(header, numberColumn, sexOption, &isSexHeader, "sex", &columns->sex, error))
         return false;
     if (!findColumn(header, numberColumn, birthOption, &isBirthHeader, "birth", &columns->birth, error))

@@ -7,11 +7,11 @@
 #include "identity/deepcheck.h"
 #include "identity/words.h"
 
-#include <QByteArray>
 #include <QString>
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace listcheck {
 
@@ -24,13 +24,13 @@ struct CrossColumns {
 bool isSexHeader(std::string_view field);
 bool isBirthHeader(std::string_view field);
 
-// The columns from the header row (UTF-8, without its line end; empty
-// without a header) split by delimiter (0: plain lines, no columns), and
-// the options' values (a header name or a 1-based number; empty: found by
+// The columns from the header row's fields (UTF-8, unquoted; none without
+// a header) of a list with delimiter (0: plain lines, no columns), and the
+// options' values (a header name or a 1-based number; empty: found by
 // name). numberColumn is never taken. False with *error when an option's
 // column is not there.
-bool findCrossColumns(const QByteArray &headerRow, char delimiter, int numberColumn, const QString &sexOption,
-                      const QString &birthOption, CrossColumns *columns, QString *error);
+bool findCrossColumns(const std::vector<std::string> &header, char delimiter, int numberColumn,
+                      const QString &sexOption, const QString &birthOption, CrossColumns *columns, QString *error);
 
 struct CrossOutcome {
     bool mismatch = false;

@@ -4,7 +4,6 @@
 #include "listcheck/check/duplicates.h"
 #include "listcheck/check/regionnames.h"
 #include "listcheck/input/chunkreader.h"
-#include "listcheck/input/csvfields.h"
 #include "listcheck/input/nonasciiscan.h"
 #include "listcheck/output/output.h"
 #include "listcheck/run/chunkjob.h"
@@ -169,11 +168,10 @@ bool ListRun::readLayout(ChunkReader &reader, Encoding *inputEncoding)
 {
     if (!reader.readSample())
         return fail(reader.failure());
-    QByteArray sample = reader.buffered().toByteArray();
     if (m_tuning.refuseBinary) {
+        const QByteArrayView start = reader.buffered();
         workbook::FileIdentity identity;
-        if (!workbook::identifyStart(std::string_view(sample.constData(), static_cast<std::size_t>(sample.size())),
-                                     &identity))
+        if (!workbook::identifyStart(std::string_view(start.data(), static_cast<std::size_t>(start.size())), &identity))
             return fail({reader.name(), 0,
                          QStringLiteral("a zip or OLE file (a workbook?), which is read only from a file: "
                                         "give its name instead of standard input")});
@@ -182,7 +180,7 @@ bool ListRun::readLayout(ChunkReader &reader, Encoding *inputEncoding)
     }
     if (!readWholeRecords(reader))
         return false;
-    sample = reader.buffered().toByteArray();
+    QByteArray sample = reader.buffered().toByteArray();
     int bomLength = 0;
     if (!readEncoding(sample, reader.atEnd(), inputEncoding, &bomLength))
         return false;
@@ -249,15 +247,6 @@ bool ListRun::writeHeader(ChunkReader &reader, Output *output, Encoding inputEnc
                 return fail(output->failure());
             continue;
         }
-        // The row's own columns are found by the header's names, a two-row
-        // header's upper row filling in the lower row's gaps.
-        std::string merged;
-        for (std::size_t f = 0; f < m_findings.headerFields.size(); ++f) {
-            if (f > 0)
-                merged += m_context.layout.delimiter;
-            appendField(merged, m_findings.headerFields[f], m_context.layout.delimiter);
-        }
-        m_headerRow = QByteArray::fromStdString(merged);
         if (!output)
             return true;
         const QByteArray out = fromUtf8(annotatedHeader(toUtf8(row, inputEncoding), m_context), outputEncoding);
@@ -275,8 +264,10 @@ bool ListRun::prepareRowChecks(Encoding outputEncoding, const Output *output)
     if (m_options.crossCheck) {
         CrossColumns columns;
         QString error;
-        if (!findCrossColumns(m_headerRow, m_context.layout.delimiter, m_context.layout.column, m_options.sexColumn,
-                              m_options.birthColumn, &columns, &error))
+        // By the header's names, a two-row header's upper row filling in the
+        // lower row's gaps (the layout's findings; none without a header).
+        if (!findCrossColumns(m_findings.headerFields, m_context.layout.delimiter, m_context.layout.column,
+                              m_options.sexColumn, m_options.birthColumn, &columns, &error))
             return fail({{}, 0, error});
         m_context.sexColumn = columns.sex;
         m_context.birthColumn = columns.birth;

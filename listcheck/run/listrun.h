@@ -84,8 +84,7 @@ private:
     const std::atomic_bool *const m_cancel;
 
     CheckContext m_context;
-    QByteArray m_headerRow; // UTF-8, for the cross-check's columns
-    LayoutFindings m_findings;
+    LayoutFindings m_findings; // the header's fields find the cross-check's columns
     std::unique_ptr<MarkedRows> m_marked;
     std::unique_ptr<DuplicateTable> m_sharedDuplicates; // counting only: the workers look up
     qint64 m_bytesTotal = -1;

@@ -8,6 +8,7 @@
 // the generator's rows and labels, in the checked workbook as openpyxl and
 // LibreOffice read it, or in the checked CSV.
 
+#include "tests/support/csvtext.h"
 #include "tests/support/files.h"
 #include "tests/support/process.h"
 
@@ -27,45 +28,7 @@ namespace {
 
 using Result = testsupport::ProcessResult;
 using Rows = QList<QStringList>;
-
-// The fields of a CSV text: RFC 4180 quoting, CR LF or LF line ends.
-Rows csvRecords(const QString &bytesAsText)
-{
-    QString text = bytesAsText;
-    if (text.startsWith(QChar(0xFEFF)))
-        text.remove(0, 1);
-    Rows records;
-    QStringList fields;
-    QString field;
-    bool quoted = false;
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text.at(i);
-        if (quoted) {
-            if (c == u'"' && i + 1 < text.size() && text.at(i + 1) == u'"') {
-                field += c;
-                ++i;
-            } else if (c == u'"') {
-                quoted = false;
-            } else {
-                field += c;
-            }
-        } else if (c == u'"') {
-            quoted = true;
-        } else if (c == u',') {
-            fields << field;
-            field.clear();
-        } else if (c == u'\n') {
-            if (field.endsWith(u'\r'))
-                field.chop(1);
-            records << (fields << field);
-            fields.clear();
-            field.clear();
-        } else {
-            field += c;
-        }
-    }
-    return records;
-}
+using testsupport::csvRecords;
 
 QStringList trimmed(QStringList cells)
 {
@@ -279,13 +242,14 @@ void TestRosterZoo::rosters()
                  qPrintable(error));
         const QStringList csv = QDir(csvDir).entryList({QStringLiteral("*.csv")});
         QCOMPARE(csv.size(), 1);
-        wrong = differences(csvRecords(QString::fromUtf8(testsupport::readFile(QDir(csvDir).filePath(csv.first())))),
-                            roster, headerRow, false);
+        wrong = differences(csvRecords(testsupport::readFile(QDir(csvDir).filePath(csv.first()))), roster, headerRow,
+                            false);
         QVERIFY2(wrong.isEmpty(), qPrintable(QStringLiteral("LibreOffice: ") + wrong));
     } else {
-        const QString text = QString::fromUtf8(testsupport::readFile(out));
-        QVERIFY2(!text.contains(QChar::ReplacementCharacter), "a character of the input was not decoded");
-        const QString wrong = differences(csvRecords(text), roster, headerRow, true);
+        const QByteArray bytes = testsupport::readFile(out);
+        QVERIFY2(!QString::fromUtf8(bytes).contains(QChar::ReplacementCharacter),
+                 "a character of the input was not decoded");
+        const QString wrong = differences(csvRecords(bytes), roster, headerRow, true);
         QVERIFY2(wrong.isEmpty(), qPrintable(wrong));
     }
 

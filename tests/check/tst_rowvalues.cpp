@@ -6,6 +6,7 @@
 #include "identity/deepcheck.h"
 #include "listcheck/check/cellvalues.h"
 #include "listcheck/check/crosscheck.h"
+#include "listcheck/input/fieldscanner.h"
 
 #include <QTest>
 
@@ -162,7 +163,10 @@ void TestRowValues::columnsByHeader()
     QFETCH(int, birth);
     listcheck::CrossColumns columns;
     QString error;
-    QVERIFY2(listcheck::findCrossColumns(header, ',', numberColumn, sexOption, birthOption, &columns, &error),
+    std::vector<std::string> fields;
+    fields.resize(
+        listcheck::CsvScanner(',').split(std::string_view(header.constData(), std::size_t(header.size())), fields));
+    QVERIFY2(listcheck::findCrossColumns(fields, ',', numberColumn, sexOption, birthOption, &columns, &error),
              qPrintable(error));
     QCOMPARE(columns.sex, sex);
     QCOMPARE(columns.birth, birth);
