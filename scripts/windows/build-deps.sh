@@ -1,0 +1,185 @@
+#!/usr/bin/env bash
+# Cross-builds the libraries Quvexa needs for Windows from Debian's source
+# packages (fetch-sources.sh) into one prefix, and prints its path.
+#
+#   scripts/windows/build-deps.sh CACHE_DIR [qt-core|qt-full]
+#
+# It prints the two prefixes, Qt's and the other libraries', as a CMake list:
+# CACHE_DIR/qt-KEY and CACHE_DIR/libs-KEY, each KEY a hash of the source
+# versions, the steps that build them, the toolchain file and the compiler.
+# A change of any of them builds a new prefix, and an unchanged one is reused
+# as it is. Each library leaves a stamp there, so an interrupted build goes on
+# where it stopped.
+#
+# Qt is shared (one build for every program and test, and LGPL's relinking is
+# a matter of swapping DLLs); the small C libraries are static. "qt-core"
+# builds only QtCore and QtTest (the list engine and its tests), "qt-full"
+# (the default) adds QtGui, QtWidgets and the windows platform plugin.
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+root="$(cd "$here/../.." && pwd)"
+cache="${1:?usage: build-deps.sh CACHE_DIR [qt-core|qt-full]}"
+qt_parts="${2:-qt-full}"
+triplet=x86_64-w64-mingw32
+toolchain="$root/cmake/mingw-w64-x86_64.cmake"
+jobs="$(nproc)"
+
+packages=(qt6-base libzip expat libxlsxwriter freexl glib2.0 libxml2)
+"$here/fetch-sources.sh" "$cache" "${packages[@]}"
+
+# Qt has a prefix of its own, keyed by its version and options alone: a change
+# to the small libraries' steps does not build Qt again.
+compiler="$($triplet-g++-posix --version | head -1)"
+key="$( { for p in "${packages[@]}"; do [ "$p" = qt6-base ] || echo "$p $(cat "$cache/src/$p.version")"; done
+          sed '/^# qt-options-start/,/^# qt-options-end/d' "$0"; cat "$toolchain"; echo "$compiler"; } | sha256sum | cut -c1-12)"
+qt_key="$( { cat "$cache/src/qt6-base.version"; sed -n '/^# qt-options-start/,/^# qt-options-end/p' "$0"
+             cat "$toolchain"; echo "$compiler"; } | sha256sum | cut -c1-12)"
+prefix="$cache/libs-$key"
+qt_prefix="$cache/qt-$qt_key"
+build="$cache/build"
+mkdir -p "$prefix/include" "$prefix/lib" "$qt_prefix" "$build"
+export QUVEXA_WINDOWS_PREFIX="$prefix"
+log() { echo "build-deps.sh: $*" >&2; }
+timed() { local what="$1" t0=$SECONDS; shift; "$@" && log "$what built in $((SECONDS - t0)) s"; }
+
+cmake_lib() { # name source-dir cmake-args...
+  local name="$1" src="$2"
+  shift 2
+  cmake -S "$src" -B "$build/$name" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$toolchain" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_INSTALL_PREFIX="$prefix" -DCMAKE_PREFIX_PATH="$prefix" \
+    -DBUILD_SHARED_LIBS=OFF "$@" >"$build/$name.log" 2>&1 \
+    && { [ -z "${AFTER_CONFIGURE:-}" ] || $AFTER_CONFIGURE "$build/$name"; } \
+    && { [ -z "${QT_FIRST_TARGETS:-}" ] || timed "$name: ${QT_FIRST_TARGETS}" \
+           cmake --build "$build/$name" -j"$jobs" --target ${QT_FIRST_TARGETS} >>"$build/$name.log" 2>&1; } \
+    && cmake --build "$build/$name" -j"$jobs" >>"$build/$name.log" 2>&1 \
+    && cmake --install "$build/$name" >>"$build/$name.log" 2>&1 \
+    || { log "$name failed; the log is $build/$name.log"; tail -30 "$build/$name.log" >&2; exit 1; }
+}
+
+step() { # name function [prefix]: runs the function once per prefix
+  local into="${3:-$prefix}"
+  [ -f "$into/.done-$1" ] && return 0
+  log "building $1"
+  local t0=$SECONDS
+  "$2"
+  touch "$into/.done-$1"
+  log "$1 built in $((SECONDS - t0)) s"
+}
+
+# iconv for freexl, libxml2 and the text conversions: GLib's Windows iconv
+# (win_iconv.c, in the public domain) over the system's code pages.
+build_iconv() {
+  local d="$build/iconv"
+  mkdir -p "$d"
+  cat >"$prefix/include/iconv.h" <<'H'
+/* iconv over the Windows code pages (GLib's win_iconv.c). */
+#ifndef QUVEXA_WIN_ICONV_H
+#define QUVEXA_WIN_ICONV_H
+#include <stddef.h>
+#ifdef __cplusplus
+extern "C" {
+#endif
+typedef void *iconv_t;
+iconv_t iconv_open(const char *tocode, const char *fromcode);
+int iconv_close(iconv_t cd);
+size_t iconv(iconv_t cd, char **inbuf, size_t *inbytesleft, char **outbuf, size_t *outbytesleft);
+#ifdef __cplusplus
+}
+#endif
+#endif
+H
+  # freexl's configure asks for libcharset's locale_charset (and then uses
+  # none): the ANSI code page's name.
+  cat >"$d/localcharset.c" <<'C'
+#include <windows.h>
+#include <stdio.h>
+const char *locale_charset(void)
+{
+    static char name[16];
+    snprintf(name, sizeof name, "CP%u", GetACP());
+    return name;
+}
+C
+  echo 'const char *locale_charset(void);' >"$prefix/include/localcharset.h"
+  $triplet-gcc-posix -O2 -c "$cache/src/glib2.0/glib/win_iconv.c" -o "$d/win_iconv.o"
+  $triplet-gcc-posix -O2 -c "$d/localcharset.c" -o "$d/localcharset.o"
+  $triplet-gcc-ar-posix rcs "$prefix/lib/libiconv.a" "$d/win_iconv.o" "$d/localcharset.o"
+}
+
+# Debian's security fixes test "#if XML_DTD == 1", as its autotools build
+# defines it; expat's CMake build defines it empty.
+expat_dtd_one() { sed -i 's/^#define XML_DTD$/#define XML_DTD 1/' "$1/expat_config.h"; }
+build_expat() {
+  AFTER_CONFIGURE=expat_dtd_one cmake_lib expat "$cache/src/expat/expat" -DEXPAT_BUILD_TOOLS=OFF -DEXPAT_BUILD_EXAMPLES=OFF \
+    -DEXPAT_BUILD_TESTS=OFF -DEXPAT_BUILD_DOCS=OFF -DEXPAT_SHARED_LIBS=OFF -DEXPAT_BUILD_PKGCONFIG=ON
+}
+
+build_libzip() {
+  cmake_lib libzip "$cache/src/libzip" -DENABLE_BZIP2=OFF -DENABLE_LZMA=OFF -DENABLE_ZSTD=OFF \
+    -DENABLE_OPENSSL=OFF -DENABLE_GNUTLS=OFF -DENABLE_MBEDTLS=OFF -DENABLE_COMMONCRYPTO=OFF \
+    -DENABLE_WINDOWS_CRYPTO=OFF -DBUILD_TOOLS=OFF -DBUILD_REGRESS=OFF -DBUILD_EXAMPLES=OFF -DBUILD_DOC=OFF
+}
+
+build_xlsxwriter() {
+  cmake_lib libxlsxwriter "$cache/src/libxlsxwriter" -DBUILD_TESTS=OFF -DBUILD_EXAMPLES=OFF \
+    -DUSE_SYSTEM_MINIZIP=OFF -DUSE_STANDARD_TMPFILE=ON
+}
+
+autotools_lib() { # name source-dir configure-args...
+  local name="$1" src="$2"
+  shift 2
+  rm -rf "$build/$name"
+  cp -a "$src" "$build/$name"
+  (cd "$build/$name" \
+    && ./configure --host=$triplet --prefix="$prefix" --enable-static --disable-shared \
+         CPPFLAGS="-I$prefix/include" LDFLAGS="-L$prefix/lib" "$@" \
+    && make -j"$jobs" && make install) >"$build/$name.log" 2>&1 \
+    || { log "$name failed; the log is $build/$name.log"; tail -30 "$build/$name.log" >&2; exit 1; }
+}
+
+build_freexl() {
+  autotools_lib freexl "$cache/src/freexl" LIBS="-liconv"
+}
+
+build_libxml2() {
+  cmake_lib libxml2 "$cache/src/libxml2" -DLIBXML2_WITH_PYTHON=OFF -DLIBXML2_WITH_LZMA=OFF \
+    -DLIBXML2_WITH_ZLIB=OFF -DLIBXML2_WITH_HTTP=OFF -DLIBXML2_WITH_FTP=OFF -DLIBXML2_WITH_ICU=OFF \
+    -DLIBXML2_WITH_ICONV=ON -DLIBXML2_WITH_TESTS=OFF -DLIBXML2_WITH_PROGRAMS=OFF \
+    -DLIBXML2_WITH_THREADS=ON -DLIBXML2_WITH_MODULES=OFF -DIconv_INCLUDE_DIR="$prefix/include" \
+    -DIconv_LIBRARY="$prefix/lib/libiconv.a"
+}
+
+# qt-options-start
+qt_common=(
+  -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
+  -DBUILD_SHARED_LIBS=ON -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF
+  -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_dbus=OFF -DFEATURE_xml=OFF
+  -DFEATURE_concurrent=OFF -DFEATURE_printsupport=OFF -DFEATURE_opengl=OFF -DINPUT_opengl=no
+  -DFEATURE_icu=OFF -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF
+  -DFEATURE_system_doubleconversion=OFF -DFEATURE_zstd=OFF
+  -DFEATURE_testlib=ON -DFEATURE_vulkan=OFF
+)
+build_qt_core() {
+  prefix="$qt_prefix" cmake_lib qt-core "$cache/src/qt6-base" "${qt_common[@]}" -DFEATURE_gui=OFF -DFEATURE_widgets=OFF
+}
+build_qt_full() {
+  prefix="$qt_prefix" QT_FIRST_TARGETS="Core Test" cmake_lib qt-full "$cache/src/qt6-base" "${qt_common[@]}" -DFEATURE_gui=ON -DFEATURE_widgets=ON \
+    -DFEATURE_system_freetype=OFF -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_png=OFF \
+    -DFEATURE_system_jpeg=OFF -DFEATURE_jpeg=OFF -DFEATURE_fontconfig=OFF -DFEATURE_freetype=OFF
+}
+
+# qt-options-end
+
+step iconv build_iconv
+step expat build_expat
+step libzip build_libzip
+step libxlsxwriter build_xlsxwriter
+step freexl build_freexl
+step libxml2 build_libxml2
+if [ "$qt_parts" = qt-core ]; then
+  [ -f "$qt_prefix/.done-qt-full" ] || step qt-core build_qt_core "$qt_prefix"
+else
+  step qt-full build_qt_full "$qt_prefix"
+fi
+# For CMAKE_PREFIX_PATH.
+echo "$qt_prefix;$prefix"
