@@ -2,7 +2,7 @@
 # Cross-builds the libraries Quvexa needs for Windows from Debian's source
 # packages (fetch-sources.sh) into one prefix, and prints its path.
 #
-#   scripts/windows/build-deps.sh CACHE_DIR [qt-core|qt-full]
+#   scripts/windows/build-deps.sh CACHE_DIR [qt-core|qt-full|none]
 #
 # It prints the two prefixes, Qt's and the other libraries', as a CMake list:
 # CACHE_DIR/qt-KEY and CACHE_DIR/libs-KEY, each KEY a hash of the source
@@ -14,7 +14,8 @@
 # Qt is shared (one build for every program and test, and LGPL's relinking is
 # a matter of swapping DLLs); the small C libraries are static. "qt-core"
 # builds only QtCore and QtTest (the list engine and its tests), "qt-full"
-# (the default) adds QtGui, QtWidgets and the windows platform plugin.
+# (the default) adds QtGui, QtWidgets and the windows platform plugin;
+# "none" leaves Qt out.
 set -euo pipefail
 here="$(cd "$(dirname "$0")" && pwd)"
 root="$(cd "$here/../.." && pwd)"
@@ -24,7 +25,7 @@ triplet=x86_64-w64-mingw32
 toolchain="$root/cmake/mingw-w64-x86_64.cmake"
 jobs="$(nproc)"
 
-packages=(qt6-base libzip expat libxlsxwriter freexl glib2.0 libxml2)
+packages=(qt6-base libzip expat libxlsxwriter freexl glib2.0 libxml2 mdbtools)
 "$here/fetch-sources.sh" "$cache" "${packages[@]}"
 
 # Qt has a prefix of its own, keyed by its version and options alone: a change
@@ -109,6 +110,65 @@ C
 # Debian's security fixes test "#if XML_DTD == 1", as its autotools build
 # defines it; expat's CMake build defines it empty.
 expat_dtd_one() { sed -i 's/^#define XML_DTD$/#define XML_DTD 1/' "$1/expat_config.h"; }
+# libmdb reads a database from memory through fmemopen, which Windows lacks:
+# the same over a temporary file the system keeps in its cache and deletes
+# when the stream is closed.
+build_compat() {
+  local d="$build/compat"
+  mkdir -p "$d"
+  cat >"$prefix/include/quvexa_fmemopen.h" <<'H'
+#include <stdio.h>
+#ifdef __cplusplus
+extern "C"
+#endif
+FILE *fmemopen(void *buffer, size_t size, const char *mode);
+H
+  cat >"$d/fmemopen.c" <<'C'
+#include <windows.h>
+#include <fcntl.h>
+#include <io.h>
+#include <stdio.h>
+#include <string.h>
+
+FILE *fmemopen(void *buffer, size_t size, const char *mode)
+{
+    wchar_t folder[MAX_PATH + 1], name[MAX_PATH + 1];
+    if (strchr(mode, 'w') || strchr(mode, '+') || strchr(mode, 'a'))
+        return NULL; /* read-only streams only */
+    if (!GetTempPathW(MAX_PATH + 1, folder) || !GetTempFileNameW(folder, L"qvx", 0, name))
+        return NULL;
+    HANDLE h = CreateFileW(name, GENERIC_READ | GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_DELETE, NULL,
+                           CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY | FILE_FLAG_DELETE_ON_CLOSE, NULL);
+    if (h == INVALID_HANDLE_VALUE) {
+        DeleteFileW(name);
+        return NULL;
+    }
+    const char *p = buffer;
+    while (size > 0) {
+        DWORD n = size > 0x10000000u ? 0x10000000u : (DWORD)size, done = 0;
+        if (!WriteFile(h, p, n, &done, NULL) || done == 0) {
+            CloseHandle(h);
+            return NULL;
+        }
+        p += done;
+        size -= done;
+    }
+    SetFilePointer(h, 0, NULL, FILE_BEGIN);
+    int fd = _open_osfhandle((intptr_t)h, _O_RDONLY | _O_BINARY);
+    if (fd < 0) {
+        CloseHandle(h);
+        return NULL;
+    }
+    FILE *f = _fdopen(fd, "rb");
+    if (!f)
+        _close(fd);
+    return f;
+}
+C
+  $triplet-gcc-posix -O2 -c "$d/fmemopen.c" -o "$d/fmemopen.o"
+  $triplet-gcc-ar-posix rcs "$prefix/lib/libquvexa_compat.a" "$d/fmemopen.o"
+}
+
 build_expat() {
   AFTER_CONFIGURE=expat_dtd_one cmake_lib expat "$cache/src/expat/expat" -DEXPAT_BUILD_TOOLS=OFF -DEXPAT_BUILD_EXAMPLES=OFF \
     -DEXPAT_BUILD_TESTS=OFF -DEXPAT_BUILD_DOCS=OFF -DEXPAT_SHARED_LIBS=OFF -DEXPAT_BUILD_PKGCONFIG=ON
@@ -122,7 +182,7 @@ build_libzip() {
 
 build_xlsxwriter() {
   cmake_lib libxlsxwriter "$cache/src/libxlsxwriter" -DBUILD_TESTS=OFF -DBUILD_EXAMPLES=OFF \
-    -DUSE_SYSTEM_MINIZIP=OFF -DUSE_STANDARD_TMPFILE=ON
+    -DUSE_SYSTEM_MINIZIP=OFF -DUSE_STANDARD_TMPFILE=OFF
 }
 
 autotools_lib() { # name source-dir configure-args...
@@ -139,6 +199,28 @@ autotools_lib() { # name source-dir configure-args...
 
 build_freexl() {
   autotools_lib freexl "$cache/src/freexl" LIBS="-liconv"
+}
+
+# Only libmdb, without GLib (its own small stand-in) and without the SQL
+# engine (LEX and YACC left unset), text through iconv.
+build_mdbtools() {
+  local d="$build/mdbtools"
+  rm -rf "$d"
+  cp -a "$cache/src/mdbtools" "$d"
+  # Its configure knows MSVC's locale type on Windows, not mingw's, and
+  # renames a process call only its programs use.
+  sed -i -e 's/^LOCALE_T=locale_t$/AS_CASE([$host], [*mingw*], [LOCALE_T=_locale_t], [LOCALE_T=locale_t])/' \
+         -e 's/ CFLAGS="$CFLAGS -D_spawnv=spawnv"//' "$d/configure.ac"
+  (cd "$d" && autoreconf -fi \
+    && ./configure --host=$triplet --prefix="$prefix" --enable-static --disable-shared --disable-glib \
+         --disable-man --enable-iconv LEX=none YACC=none ac_cv_func_fmemopen=yes \
+         CPPFLAGS="-I$prefix/include -include quvexa_fmemopen.h" LDFLAGS="-L$prefix/lib" \
+         LIBS="-lquvexa_compat -liconv" \
+    && make -C src/libmdb -j"$jobs" && make -C src/libmdb install && make -C include install \
+    && make install-pkgconfigDATA) >"$build/mdbtools.log" 2>&1 \
+    || { log "mdbtools failed; the log is $build/mdbtools.log"; tail -30 "$build/mdbtools.log" >&2; exit 1; }
+  # The stand-ins for GLib and fmemopen come with it.
+  sed -i -e 's/^Requires:.*/Requires:/' -e 's/^Libs: .*/& -lquvexa_compat -liconv/' "$prefix/lib/pkgconfig/libmdb.pc"
 }
 
 build_libxml2() {
@@ -171,12 +253,16 @@ build_qt_full() {
 # qt-options-end
 
 step iconv build_iconv
+step compat build_compat
 step expat build_expat
 step libzip build_libzip
 step libxlsxwriter build_xlsxwriter
 step freexl build_freexl
 step libxml2 build_libxml2
-if [ "$qt_parts" = qt-core ]; then
+step mdbtools build_mdbtools
+if [ "$qt_parts" = none ]; then
+  :
+elif [ "$qt_parts" = qt-core ]; then
   [ -f "$qt_prefix/.done-qt-full" ] || step qt-core build_qt_core "$qt_prefix"
 else
   step qt-full build_qt_full "$qt_prefix"
