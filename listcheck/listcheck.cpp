@@ -6,6 +6,7 @@
 #include "listcheck/output/outputsink.h"
 #include "listcheck/output/workbookoutput.h"
 #include "listcheck/run/listrun.h"
+#include "platform/files.h"
 #include "workbook/filekind.h"
 #include "workbook/workbookreader.h"
 
@@ -14,21 +15,11 @@
 
 #include <cstdio>
 
-#include <sys/stat.h>
 
 namespace listcheck {
 namespace {
 
 QString displayName(const QString &path) { return path == QLatin1String("-") ? QStringLiteral("<stdin>") : path; }
-
-bool sameFile(const QString &a, const QString &b)
-{
-    struct stat sa {};
-    struct stat sb {};
-    if (::stat(QFile::encodeName(a).constData(), &sa) != 0 || ::stat(QFile::encodeName(b).constData(), &sb) != 0)
-        return false;
-    return sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
 
 bool hasXlsxSuffix(const QString &path) { return path.endsWith(QLatin1String(".xlsx"), Qt::CaseInsensitive); }
 
@@ -68,7 +59,7 @@ bool checkFiles(const QString &input, const QString &output, const RunOptions &o
     const bool toStdout = output == QLatin1String("-");
     const bool write = !options.summaryOnly;
     const bool workbookOut = write && writesWorkbook(output, options);
-    if (write && !fromStdin && !toStdout && sameFile(input, output))
+    if (write && !fromStdin && !toStdout && platform::sameFile(input, output))
         return fail({output, 0, QStringLiteral("the output would overwrite the input")});
     if (workbookOut && toStdout)
         return fail({output, 0, QStringLiteral("a workbook cannot be written to standard output: name an .xlsx file")});

@@ -2,6 +2,8 @@
 // Bytes read a piece at a time, for the streamed parsers: a part of a zip
 // package, or a file read as it is (a web page or an XML workbook).
 
+#include "platform/files.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -15,24 +17,18 @@ public:
     virtual std::int64_t read(char *buffer, std::size_t size, std::string *error) = 0;
 };
 
-// A file from its start. The descriptor is closed with the object.
+// A file from its start, closed with the object.
 class FileSource final : public ByteSource {
 public:
-    FileSource() = default;
-    ~FileSource() override;
-    FileSource(const FileSource &) = delete;
-    FileSource &operator=(const FileSource &) = delete;
-
-    // path in the file system's encoding. False with *error.
-    bool open(const std::string &path, std::string *error);
+    // path as platform::nativePath() gives it. False with *error.
+    bool open(const std::string &path, std::string *error) { return m_file.open(path, error); }
     std::int64_t read(char *buffer, std::size_t size, std::string *error) override;
     std::uint64_t done() const { return m_done; }
-    std::uint64_t size() const { return m_size; }
+    std::uint64_t size() const { return m_file.size(); }
 
 private:
-    int m_fd = -1;
+    platform::ReadFile m_file;
     std::uint64_t m_done = 0;
-    std::uint64_t m_size = 0;
 };
 
 } // namespace workbook

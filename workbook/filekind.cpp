@@ -4,6 +4,7 @@
 #include "workbook/xlsframes.h"
 #include "workbook/xlsrowsprocess.h"
 #include "workbook/ziparchive.h"
+#include "platform/files.h"
 
 #include <QFile>
 
@@ -236,7 +237,7 @@ bool identifyFile(const QString &path, FileIdentity *out, QString *error)
     const std::string_view head(start.constData(), static_cast<std::size_t>(start.size()));
     if (identifyStart(head, out))
         return true;
-    const std::string native = QFile::encodeName(path).toStdString();
+    const std::string native = platform::nativePath(path);
     *out = startsWith(head, kOleMagic) ? identifyOle(native, file) : identifyZip(native);
     return true;
 }

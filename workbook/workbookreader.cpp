@@ -10,6 +10,7 @@
 #include "workbook/xlssheetreader.h"
 #include "workbook/xlsxsheetreader.h"
 #include "workbook/ziparchive.h"
+#include "platform/files.h"
 
 #include <QFile>
 
@@ -251,7 +252,7 @@ bool WorkbookReader::open(const QString &path, const SheetChoice &choice)
         return false;
     }
     d->kind = identity.kind;
-    const std::string native = QFile::encodeName(path).toStdString();
+    const std::string native = platform::nativePath(path);
     bool ok = false;
     if (identity.kind == FileKind::Xlsx) {
         ok = d->openXlsx(native) && d->choose(choice);

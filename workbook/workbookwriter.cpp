@@ -2,27 +2,19 @@
 
 #include "text/utf8.h"
 #include "workbook/identityshape.h"
+#include "platform/files.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
-#include <QTemporaryFile>
 
 #include <xlsxwriter.h>
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstdio>
-#include <cstring>
-#include <filesystem>
 #include <vector>
-
-#ifndef _WIN32
-#include <fcntl.h>
-#include <unistd.h>
-#endif
 
 namespace workbook {
 
@@ -76,37 +68,26 @@ double textWidth(std::string_view text)
 }
 
 // A new, empty file beside target for libxlsxwriter to write into, made
-// with the permissions a new file gets (0666 less the umask), as the target
-// itself would be. Empty with *error when the directory is not writable.
+// with the permissions a new file gets, as the target itself would be.
+// Empty with *error when the directory is not writable.
 QString reserveTemporary(const QFileInfo &target, QString *error)
 {
-#ifdef _WIN32
-    QTemporaryFile file(target.absoluteDir().filePath(QStringLiteral(".%1.XXXXXX").arg(target.fileName())));
-    file.setAutoRemove(false);
-    if (!file.open()) {
-        *error = file.errorString();
-        return {};
-    }
-    return file.fileName();
-#else
     for (int attempt = 0; attempt < 100; ++attempt) {
         const QString name =
             target.absoluteDir().filePath(QStringLiteral(".%1.%2")
                                               .arg(target.fileName())
                                               .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
-        const int fd = ::open(QFile::encodeName(name).constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-        if (fd >= 0) {
-            ::close(fd);
+        switch (platform::createNewFile(name, error)) {
+        case platform::NewFile::Created:
             return name;
-        }
-        if (errno != EEXIST) {
-            *error = QString::fromLocal8Bit(std::strerror(errno));
+        case platform::NewFile::Exists:
+            continue;
+        case platform::NewFile::Failed:
             return {};
         }
     }
     *error = QStringLiteral("cannot make a temporary file");
     return {};
-#endif
 }
 
 } // namespace
@@ -141,13 +122,14 @@ bool WorkbookWriter::open(const QString &target, std::string_view sheetName, int
     if (m_temporary.isEmpty())
         return fail(QStringLiteral("%1: %2").arg(target, why));
 
-    // The sheet's temporary data goes beside the target too: /tmp may be
-    // held in memory.
-    const QByteArray directory = QFile::encodeName(info.absolutePath());
+    // The sheet's temporary data goes where the system keeps big scratch
+    // files (platform/files.h).
+    const std::string directory = platform::scratchDirectoryBeside(info.absolutePath());
     lxw_workbook_options options = {};
     options.constant_memory = LXW_TRUE;
-    options.tmpdir = const_cast<char *>(directory.constData());
-    m_workbook = workbook_new_opt(QFile::encodeName(m_temporary).constData(), &options);
+    options.tmpdir = directory.empty() ? nullptr : const_cast<char *>(directory.c_str());
+    const std::string temporary = platform::nativePath(m_temporary);
+    m_workbook = workbook_new_opt(temporary.c_str(), &options);
     if (!m_workbook)
         return fail(QStringLiteral("%1: cannot start the workbook").arg(target));
 
@@ -392,11 +374,9 @@ bool WorkbookWriter::commit()
     // A result written over an older one keeps the older one's permissions.
     if (QFileInfo::exists(m_target))
         QFile::setPermissions(m_temporary, QFile::permissions(m_target));
-    std::error_code ec;
-    std::filesystem::rename(QFile::encodeName(m_temporary).toStdString(), QFile::encodeName(m_target).toStdString(),
-                            ec);
-    if (ec)
-        return fail(QStringLiteral("%1: %2").arg(m_target, QString::fromLocal8Bit(ec.message())));
+    QString why;
+    if (!platform::replaceFile(m_temporary, m_target, &why))
+        return fail(QStringLiteral("%1: %2").arg(m_target, why));
     m_temporary.clear();
     return true;
 }

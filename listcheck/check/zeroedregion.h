@@ -1,5 +1,5 @@
 #pragma once
-// A large block of zeroed memory straight from the kernel: no pass of
+// A large block of zeroed memory straight from the system: no pass of
 // memset, pages made only when first touched, and huge pages where the
 // kernel offers them (a table read at random costs a TLB miss per lookup
 // on small pages).
@@ -11,7 +11,7 @@ namespace listcheck {
 class ZeroedRegion {
 public:
     ZeroedRegion() = default;
-    // data() is null when the kernel gives no memory.
+    // data() is null when the system gives no memory.
     explicit ZeroedRegion(std::size_t bytes);
     ~ZeroedRegion();
     ZeroedRegion(ZeroedRegion &&other) noexcept;

@@ -1,13 +1,13 @@
 #include "listcheck/output/outputsink.h"
 
+#include "platform/files.h"
+
 #include <QFile>
 #include <QSaveFile>
 
 #include <cerrno>
 #include <cstdio>
 #include <utility>
-
-#include <sys/stat.h>
 
 namespace listcheck {
 
@@ -68,7 +68,7 @@ bool OutputSink::open(const ListLayout &)
         if (!out->open(stdout, QIODevice::WriteOnly))
             return fail(out->errorString());
         m_file = std::move(out);
-    } else if (struct stat st{}; ::stat(QFile::encodeName(m_name).constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
+    } else if (platform::isSpecialFile(m_name)) {
         auto out = std::make_unique<QFile>(m_name);
         if (!out->open(QIODevice::WriteOnly))
             return fail(out->errorString());

@@ -8,6 +8,7 @@
 
 #include "quvexa_config.h"
 
+#include "platform/console.h"
 #include "region/lookup/libmdbenvironment.h"
 
 #include <QCoreApplication>
@@ -16,7 +17,6 @@
 
 #include <cstdio>
 #include <functional>
-#include <unistd.h>
 
 namespace {
 
@@ -37,7 +37,7 @@ void writeCounts(QTextStream &out, const listcheck::Summary &summary, const list
 // then reports the rows with problems and the counts, or why it failed.
 int check(const CommandLine &line)
 {
-    const bool terminal = ::isatty(STDERR_FILENO) == 1;
+    const bool terminal = platform::isTerminal(stderr);
     ProgressBar bar(stderr);
     std::function<void(const listcheck::Progress &)> progress;
     if (terminal)
@@ -74,6 +74,7 @@ int check(const CommandLine &line)
 int main(int argc, char *argv[])
 {
     region::clearLibmdbEnvironment();
+    const platform::ConsoleSession console;
     QCoreApplication app(argc, argv);
     const CommandLine line = parseCommandLine(
         app.arguments().mid(1), QDir(QCoreApplication::applicationDirPath()).filePath(QStringLiteral("sfzq6.mdb")));
