@@ -15,7 +15,6 @@
 
 #include <cstdio>
 
-
 namespace listcheck {
 namespace {
 

@@ -1,10 +1,10 @@
 #include "workbook/filekind.h"
 
+#include "platform/files.h"
 #include "workbook/packagelayout.h"
 #include "workbook/xlsframes.h"
 #include "workbook/xlsrowsprocess.h"
 #include "workbook/ziparchive.h"
-#include "platform/files.h"
 
 #include <QFile>
 

@@ -1,5 +1,6 @@
 #include "workbook/workbookreader.h"
 
+#include "platform/files.h"
 #include "workbook/filekind.h"
 #include "workbook/htmltables.h"
 #include "workbook/identityshape.h"
@@ -10,7 +11,6 @@
 #include "workbook/xlssheetreader.h"
 #include "workbook/xlsxsheetreader.h"
 #include "workbook/ziparchive.h"
-#include "platform/files.h"
 
 #include <QFile>
 

@@ -1,8 +1,8 @@
 #include "workbook/workbookwriter.h"
 
+#include "platform/files.h"
 #include "text/utf8.h"
 #include "workbook/identityshape.h"
-#include "platform/files.h"
 
 #include <QDir>
 #include <QFile>

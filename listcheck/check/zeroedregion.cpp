@@ -13,10 +13,7 @@ ZeroedRegion::ZeroedRegion(std::size_t bytes)
         m_size = bytes;
 }
 
-ZeroedRegion::~ZeroedRegion()
-{
-    platform::releaseZeroed(m_data, m_size);
-}
+ZeroedRegion::~ZeroedRegion() { platform::releaseZeroed(m_data, m_size); }
 
 ZeroedRegion::ZeroedRegion(ZeroedRegion &&other) noexcept
     : m_data(std::exchange(other.m_data, nullptr)), m_size(std::exchange(other.m_size, 0))

@@ -92,7 +92,7 @@ bool ReadFile::open(const std::string &path, std::string *error)
         return false;
     }
     m_handle = reinterpret_cast<std::intptr_t>(h);
-    LARGE_INTEGER size {};
+    LARGE_INTEGER size{};
     if (GetFileSizeEx(h, &size) && size.QuadPart > 0)
         m_size = static_cast<std::uint64_t>(size.QuadPart);
     return true;
@@ -114,7 +114,8 @@ std::int64_t ReadFile::read(char *buffer, std::size_t size, std::string *error)
 
 NewFile createNewFile(const QString &path, QString *error)
 {
-    const Handle h(CreateFileW(wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
+    const Handle h(
+        CreateFileW(wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
     if (h.valid())
         return NewFile::Created;
     const DWORD code = GetLastError();
@@ -138,13 +139,13 @@ bool sameFile(const QString &a, const QString &b)
 {
     const Handle ha(openForAttributes(a));
     const Handle hb(openForAttributes(b));
-    BY_HANDLE_FILE_INFORMATION ia {};
-    BY_HANDLE_FILE_INFORMATION ib {};
-    if (!ha.valid() || !hb.valid() || !GetFileInformationByHandle(ha.get(), &ia) ||
-        !GetFileInformationByHandle(hb.get(), &ib))
+    BY_HANDLE_FILE_INFORMATION ia{};
+    BY_HANDLE_FILE_INFORMATION ib{};
+    if (!ha.valid() || !hb.valid() || !GetFileInformationByHandle(ha.get(), &ia)
+        || !GetFileInformationByHandle(hb.get(), &ib))
         return false;
-    return ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber && ia.nFileIndexHigh == ib.nFileIndexHigh &&
-           ia.nFileIndexLow == ib.nFileIndexLow;
+    return ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber && ia.nFileIndexHigh == ib.nFileIndexHigh
+        && ia.nFileIndexLow == ib.nFileIndexLow;
 }
 
 bool isSpecialFile(const QString &path)
