@@ -2,6 +2,8 @@
 
 #include "workbook/serialdate.h"
 
+#include "platform/helperprocess.h"
+
 #include <freexl.h>
 
 #include <cstdio>
@@ -52,8 +54,14 @@ std::string freexlMessage(int code)
 
 xlsframes::OleVerdict identifyOle(const char *path)
 {
+    std::string narrow;
+    std::string why;
+    // A file freexl cannot be given is not judged here: the reader's own
+    // start says why.
+    if (!platform::narrowPathForLegacyLibrary(path, &narrow, &why))
+        return xlsframes::OleVerdict::Workbook;
     const void *handle = nullptr;
-    const int rc = freexl_open_info(path, &handle);
+    const int rc = freexl_open_info(narrow.c_str(), &handle);
     if (handle)
         freexl_close(handle);
     switch (rc) {
@@ -86,7 +94,10 @@ FreexlBook::~FreexlBook()
 
 bool FreexlBook::open(const char *path, std::string *error)
 {
-    const int rc = freexl_open(path, &m_handle);
+    std::string narrow;
+    if (!platform::narrowPathForLegacyLibrary(path, &narrow, error))
+        return false;
+    const int rc = freexl_open(narrow.c_str(), &m_handle);
     if (rc != FREEXL_OK) {
         *error = freexlMessage(rc);
         return false;

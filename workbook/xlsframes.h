@@ -52,6 +52,13 @@ constexpr std::uint8_t kSheetHidden = 1;       // hidden or very hidden
 constexpr std::uint8_t kSheetNotWorksheet = 2; // a chart, macro or module sheet
 constexpr std::uint8_t kFormulaBit = 0x80;
 
+// What the helper may use, set by itself on Linux and by the reader's job
+// object on Windows. A dense sheet of 65,536 x 256 cells takes freexl
+// seconds and some hundred MiB; these are far above that and far below a
+// machine's.
+constexpr std::uint32_t kHelperCpuSeconds = 60;
+constexpr std::uint64_t kHelperMemoryBytes = std::uint64_t(2) << 30;
+
 constexpr std::size_t kHeaderBytes = 5;
 constexpr std::size_t kRowHeaderBytes = 6;
 constexpr std::size_t kCellHeaderBytes = 15;

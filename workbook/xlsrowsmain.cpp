@@ -4,8 +4,9 @@
 // replies in the frames of xlsframes.h. freexl runs here, not in the program
 // reading the list, because Debian's freexl 1.0.6 reads past a stack buffer
 // on some damaged files: a fault ends this process, and the reader reports
-// the file as damaged. The process limits its own CPU time and address
-// space, so a runaway freexl cannot take the machine either.
+// the file as damaged. Its CPU time and memory are limited (by itself on
+// Linux, by the reader's job object on Windows), so a runaway freexl cannot
+// take the machine either.
 //
 // quvexa-xls-rows --identify FILE: what freexl finds in an OLE file, and
 // whether its workbook has a password, for identifyFile().
@@ -16,23 +17,18 @@
 #include "workbook/xlsbook.h"
 #include "workbook/xlsframes.h"
 
-#include <sys/resource.h>
-#include <unistd.h>
+#include "platform/helperprocess.h"
 
-#include <cerrno>
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 using namespace workbook;
 using xlsframes::FrameType;
 
 namespace {
 
-// A dense sheet of 65,536 x 256 cells takes freexl seconds and some hundred
-// MiB; these are far above that and far below a machine's.
-constexpr rlim_t kCpuSeconds = 60;
-constexpr rlim_t kAddressSpace = rlim_t(2) << 30;
 // Rows sent before the reader asks again; the automatic sheet choice reads
 // 101 rows of each sheet, so one batch covers it.
 constexpr std::uint32_t kBatchRows = 256;
@@ -50,35 +46,12 @@ constexpr bool kSanitized = false;
 constexpr bool kSanitized = false;
 #endif
 
-void limitResources()
-{
-    // SIGXCPU at the soft limit, SIGKILL a second later.
-    const rlimit cpu{kCpuSeconds, kCpuSeconds + 1};
-    setrlimit(RLIMIT_CPU, &cpu);
-    // A crash leaves no core file behind, and nothing here writes files.
-    const rlimit none{0, 0};
-    setrlimit(RLIMIT_CORE, &none);
-    setrlimit(RLIMIT_FSIZE, &none);
-    // The sanitizers reserve terabytes of address space for their shadow.
-    if (!kSanitized) {
-        const rlimit space{kAddressSpace, kAddressSpace};
-        setrlimit(RLIMIT_AS, &space);
-    }
-}
-
+// Standard output through stdio, flushed at each reply, since the reader
+// waits for it.
 bool writeAll(std::string *out)
 {
-    const char *data = out->data();
-    std::size_t size = out->size();
-    while (size > 0) {
-        const ssize_t n = ::write(STDOUT_FILENO, data, size);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        data += n;
-        size -= static_cast<std::size_t>(n);
-    }
+    if (std::fwrite(out->data(), 1, out->size(), stdout) != out->size() || std::fflush(stdout) != 0)
+        return false;
     out->clear();
     return true;
 }
@@ -87,53 +60,40 @@ bool writeAll(std::string *out)
 bool readCommand(std::uint8_t *type, std::uint32_t *length, std::string *payload)
 {
     char header[xlsframes::kHeaderBytes];
-    std::size_t have = 0;
-    while (have < sizeof header) {
-        const ssize_t n = ::read(STDIN_FILENO, header + have, sizeof header - have);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        have += static_cast<std::size_t>(n);
-    }
+    if (std::fread(header, 1, sizeof header, stdin) != sizeof header)
+        return false;
     xlsframes::decodeHeader(header, type, length);
     if (*length > 4)
         return false;
     payload->assign(*length, '\0');
-    have = 0;
-    while (have < *length) {
-        const ssize_t n = ::read(STDIN_FILENO, payload->data() + have, *length - have);
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        have += static_cast<std::size_t>(n);
-    }
-    return true;
+    return std::fread(payload->data(), 1, *length, stdin) == *length;
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    const bool identify = argc == 3 && std::string_view(argv[1]) == "--identify";
-    if (argc != 2 && !identify) {
+    const std::vector<std::string> arguments = platform::nativeArguments(argc, argv);
+    const bool identify = arguments.size() == 3 && arguments[1] == "--identify";
+    if (arguments.size() != 2 && !identify) {
         std::fprintf(stderr,
                      "usage: quvexa-xls-rows [--identify] FILE.xls\n"
                      "Reads the sheets of an .xls for Quvexa, in frames on standard output.\n");
         return 2;
     }
-    limitResources();
+    // The sanitizers reserve terabytes of address space for their shadow.
+    platform::limitOwnResources({xlsframes::kHelperCpuSeconds, kSanitized ? 0 : xlsframes::kHelperMemoryBytes});
+    platform::binaryStandardStreams();
 
     std::string out;
     if (identify) {
-        const char verdict = static_cast<char>(identifyXls(argv[2]));
+        const char verdict = static_cast<char>(identifyXls(arguments[2].c_str()));
         xlsframes::appendFrame(&out, FrameType::Identity, std::string_view(&verdict, 1));
         return writeAll(&out) ? 0 : 1;
     }
     std::string error;
     XlsBook book;
-    if (!book.open(argv[1], &error)) {
+    if (!book.open(arguments[1].c_str(), &error)) {
         xlsframes::appendFrame(&out, FrameType::Error, error);
         writeAll(&out);
         return 1;

@@ -1,11 +1,9 @@
 #pragma once
-// quvexa-xls-rows started for one .xls (posix_spawn, no shell), talked to
-// over a socket that is its standard input and output. Its standard error
-// goes to /dev/null: a fault there becomes the reader's message, not noise
-// on the console. The destructor kills it and reaps it, so no process and
-// no zombie outlives the reader.
+// quvexa-xls-rows started for one .xls as a platform::ChildProcess (no
+// shell, one channel for its standard input and output, its standard error
+// thrown away). The destructor kills it, so no process outlives the reader.
 
-#include <sys/types.h>
+#include "platform/childprocess.h"
 
 #include <cstddef>
 #include <string>
@@ -30,7 +28,7 @@ public:
     virtual bool write(const char *data, std::size_t size) = 0;
     // Ends the helper (killed when kill, else given a moment to exit) and
     // says how it ended: empty for exit status 0, else "the reader stopped
-    // on signal 11 (SEGV)" or "the reader exited with status 3".
+    // on signal 11 (SIGSEGV)" or "the reader exited with status 3".
     virtual std::string finish(bool kill) = 0;
 };
 
@@ -42,7 +40,6 @@ char identifyOleFile(const std::string &path);
 class XlsRowsProcess final : public RowsChannel {
 public:
     XlsRowsProcess() = default;
-    ~XlsRowsProcess() override;
     XlsRowsProcess(const XlsRowsProcess &) = delete;
     XlsRowsProcess &operator=(const XlsRowsProcess &) = delete;
 
@@ -55,9 +52,7 @@ public:
     std::string finish(bool kill) override;
 
 private:
-    int m_socket = -1;
-    pid_t m_pid = -1;
-    std::string m_end;
+    platform::ChildProcess m_child;
 };
 
 } // namespace workbook
