@@ -1,7 +1,8 @@
 #pragma once
 // The workbook stream of an .xls ("Workbook", or BIFF5's "Book"), read
-// through libgsf's compound-file reader, for the records freexl leaves out
-// (biffrecords.h). In quvexa-xls-rows only, beside freexl.
+// through libgsf's compound-file reader (olestream_gsf.cpp), or Windows'
+// own structured storage (olestream_ole32.cpp), for the records freexl
+// leaves out (biffrecords.h). In quvexa-xls-rows only, beside freexl.
 
 #include "workbook/biffrecords.h"
 
@@ -17,7 +18,7 @@ public:
     OleWorkbookStream(const OleWorkbookStream &) = delete;
     OleWorkbookStream &operator=(const OleWorkbookStream &) = delete;
 
-    // path in the file system's encoding. False with *why when the file is
+    // path as a native string (platform/files.h). False with *why when the file is
     // no compound file or holds no workbook stream.
     bool open(const char *path, std::string *why);
 
