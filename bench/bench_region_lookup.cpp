@@ -8,10 +8,8 @@
 
 #include "bench/nationaldb.h"
 #include "region/lookup/libmdbenvironment.h"
+#include "region/lookup/libmdbheader.h"
 #include "region/lookup/regionlookup.h"
-
-#include <glib.h>
-#include <mdbtools.h>
 
 #include <benchmark/benchmark.h>
 

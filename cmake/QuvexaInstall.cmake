@@ -8,6 +8,10 @@
 # working as a whole.
 function(quvexa_install_beside_database target)
   install(TARGETS ${target} RUNTIME DESTINATION ${QUVEXA_INSTALL_PROGRAMDIR})
+  # On Windows the programs are in one folder already, with no link.
+  if(WIN32)
+    return()
+  endif()
   get_target_property(output_name ${target} OUTPUT_NAME)
   if(NOT output_name)
     set(output_name ${target})

@@ -8,7 +8,7 @@ set(CMAKE_CXX_COMPILER ${mingw_triplet}-g++-posix)
 set(CMAKE_RC_COMPILER ${mingw_triplet}-windres)
 set(CMAKE_AR ${mingw_triplet}-gcc-ar-posix CACHE FILEPATH "")
 set(CMAKE_RANLIB ${mingw_triplet}-gcc-ranlib-posix CACHE FILEPATH "")
-# The dependencies' prefix (QUVEXA_WINDOWS_PREFIX) is searched first, then
+# The dependencies' prefixes (QUVEXA_WINDOWS_PREFIX, a list) are searched first, then
 # the mingw sysroot; programs (moc, rcc, python) come from the build machine.
 set(CMAKE_FIND_ROOT_PATH $ENV{QUVEXA_WINDOWS_PREFIX} /usr/${mingw_triplet})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)

@@ -25,6 +25,12 @@ packages=(
   at-spi2-core dbus-daemon python3-gi gir1.2-atspi-2.0
   # The Debian package and its checks.
   dpkg-dev help2man lintian desktop-file-utils appstream
+  # The Windows build (scripts/windows/): mingw-w64, the tools that build the
+  # dependencies from Debian's source packages, Wine to test it and NSIS to
+  # make its installer.
+  g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev
+  ninja-build autoconf automake libtool
+  wine wine64 nsis locales
 )
 # The independent reader the writer tests use runs on Node.js; a machine may
 # already carry a Node.js with its own npm, which Debian's npm conflicts with.

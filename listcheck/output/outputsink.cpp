@@ -25,7 +25,9 @@ QString reason(int error, const QString &fallback, bool standardOutput)
 {
     switch (error) {
     case ENOSPC:
+#ifdef EDQUOT // a quota is a full disk to the user; Windows' C library has none
     case EDQUOT:
+#endif
         return QStringLiteral("the disk is full; the output was not written");
     case EBADF:
     case EINVAL:

@@ -7,9 +7,7 @@
 
 #include "region/lookup/headercheck.h"
 
-// glib first: mdbtools.h uses its types without including it in C++ builds.
-#include <glib.h>
-#include <mdbtools.h>
+#include "region/lookup/libmdbheader.h"
 
 #include <QByteArray>
 

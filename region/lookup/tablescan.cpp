@@ -1,18 +1,23 @@
 #include "region/lookup/tablescan.h"
 
+#include <QByteArray>
+
+#include <cstdio>
+#include <cstdlib>
+
 namespace region {
 
 Recordset::Impl::~Impl()
 {
     if (table)
         mdb_free_tabledef(table);
-    g_free(entry);
+    std::free(entry);
 }
 
 int Recordset::Impl::columnIndex(const char *name) const
 {
     for (unsigned i = 0; i < table->num_cols; ++i) {
-        if (!g_ascii_strcasecmp(column(i)->name, name))
+        if (!qstricmp(column(i)->name, name))
             return int(i);
     }
     return -1;
@@ -26,9 +31,12 @@ bool Recordset::Impl::load(Connection::Impl &conn, quint32 tdefPage, const char 
         return false;
     check = std::move(*checked);
 
-    entry = g_new0(MdbCatalogEntry, 1);
+    // Ours, zeroed as libmdb's own catalog makes them; libmdb never frees it.
+    entry = static_cast<MdbCatalogEntry *>(std::calloc(1, sizeof(MdbCatalogEntry)));
+    if (!entry)
+        return false;
     entry->mdb = conn.mdb;
-    g_strlcpy(entry->object_name, name, sizeof entry->object_name);
+    std::snprintf(entry->object_name, sizeof entry->object_name, "%s", name);
     entry->object_type = objectType;
     entry->table_pg = tdefPage;
     table = mdb_read_table(entry);

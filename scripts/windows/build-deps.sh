@@ -199,6 +199,8 @@ autotools_lib() { # name source-dir configure-args...
 
 build_freexl() {
   autotools_lib freexl "$cache/src/freexl" LIBS="-liconv"
+  # Linked statically, it needs iconv too.
+  sed -i 's/^Libs: .*/& -liconv/' "$prefix/lib/pkgconfig/freexl.pc"
 }
 
 # Only libmdb, without GLib (its own small stand-in) and without the SQL
@@ -207,17 +209,20 @@ build_mdbtools() {
   local d="$build/mdbtools"
   rm -rf "$d"
   cp -a "$cache/src/mdbtools" "$d"
-  # Its configure knows MSVC's locale type on Windows, not mingw's, and
-  # renames a process call only its programs use.
+  # Its configure knows MSVC's locale type on Windows, not mingw's; and for
+  # mingw it adds a libtool flag that fails every plain link test (iconv's
+  # among them) and renames a process call only its programs use.
   sed -i -e 's/^LOCALE_T=locale_t$/AS_CASE([$host], [*mingw*], [LOCALE_T=_locale_t], [LOCALE_T=locale_t])/' \
-         -e 's/ CFLAGS="$CFLAGS -D_spawnv=spawnv"//' "$d/configure.ac"
+         -e 's/\[LDFLAGS="$LDFLAGS -no-undefined" CFLAGS="$CFLAGS -D_spawnv=spawnv"\]/[]/' "$d/configure.ac"
+  grep -q 'no-undefined' "$d/configure.ac" && { log "mdbtools: configure.ac not as expected"; exit 1; }
   (cd "$d" && autoreconf -fi \
     && ./configure --host=$triplet --prefix="$prefix" --enable-static --disable-shared --disable-glib \
          --disable-man --enable-iconv LEX=none YACC=none ac_cv_func_fmemopen=yes \
          CPPFLAGS="-I$prefix/include -include quvexa_fmemopen.h" LDFLAGS="-L$prefix/lib" \
          LIBS="-lquvexa_compat -liconv" \
     && make -C src/libmdb -j"$jobs" && make -C src/libmdb install && make -C include install \
-    && make install-pkgconfigDATA) >"$build/mdbtools.log" 2>&1 \
+    && make install-pkgconfigDATA \
+    && grep -q '^#define MDBTOOLS_H_HAVE_ICONV_H 1' "$prefix/include/mdbtools.h") >"$build/mdbtools.log" 2>&1 \
     || { log "mdbtools failed; the log is $build/mdbtools.log"; tail -30 "$build/mdbtools.log" >&2; exit 1; }
   # The stand-ins for GLib and fmemopen come with it.
   sed -i -e 's/^Requires:.*/Requires:/' -e 's/^Libs: .*/& -lquvexa_compat -liconv/' "$prefix/lib/pkgconfig/libmdb.pc"
@@ -232,6 +237,7 @@ build_libxml2() {
 }
 
 # qt-options-start
+# Tablets are left out: Debian's source drops Wacom's wintab.h.
 qt_common=(
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
   -DBUILD_SHARED_LIBS=ON -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF
@@ -247,7 +253,8 @@ build_qt_core() {
 build_qt_full() {
   prefix="$qt_prefix" QT_FIRST_TARGETS="Core Test" cmake_lib qt-full "$cache/src/qt6-base" "${qt_common[@]}" -DFEATURE_gui=ON -DFEATURE_widgets=ON \
     -DFEATURE_system_freetype=OFF -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_png=OFF \
-    -DFEATURE_system_jpeg=OFF -DFEATURE_jpeg=OFF -DFEATURE_fontconfig=OFF -DFEATURE_freetype=OFF
+    -DFEATURE_system_jpeg=OFF -DFEATURE_jpeg=OFF -DFEATURE_fontconfig=OFF -DFEATURE_freetype=OFF \
+    -DFEATURE_tabletevent=OFF
 }
 
 # qt-options-end

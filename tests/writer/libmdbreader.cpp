@@ -2,8 +2,7 @@
 
 #include <QFile>
 
-#include <glib.h> // first: mdbtools.h includes it inside extern "C"
-#include <mdbtools.h>
+#include "region/lookup/libmdbheader.h"
 
 #include <memory>
 #include <vector>
