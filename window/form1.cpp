@@ -394,7 +394,11 @@ void Form1::showEvent(QShowEvent *event)
     QWidget::showEvent(event);
     if (!centred_) {
         centred_ = true;
-        if (const QScreen *s = screen())
-            move(s->availableGeometry().center() - QPoint(width() / 2, height() / 2));
+        // The whole window, frame and caption included, as move() places the
+        // frame: the frame is known once the window is shown.
+        if (const QScreen *s = screen()) {
+            const QSize outer = frameGeometry().size();
+            move(s->availableGeometry().center() - QPoint(outer.width() / 2, outer.height() / 2));
+        }
     }
 }

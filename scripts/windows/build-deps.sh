@@ -25,21 +25,22 @@ triplet=x86_64-w64-mingw32
 toolchain="$root/cmake/mingw-w64-x86_64.cmake"
 jobs="$(nproc)"
 
-packages=(qt6-base libzip expat libxlsxwriter freexl glib2.0 libxml2 mdbtools)
+packages=(qt6-base icu libzip expat libxlsxwriter freexl glib2.0 libxml2 mdbtools)
 "$here/fetch-sources.sh" "$cache" "${packages[@]}"
 
 # Qt has a prefix of its own, keyed by its version and options alone: a change
 # to the small libraries' steps does not build Qt again.
 compiler="$($triplet-g++-posix --version | head -1)"
-key="$( { for p in "${packages[@]}"; do [ "$p" = qt6-base ] || echo "$p $(cat "$cache/src/$p.version")"; done
+key="$( { for p in "${packages[@]}"; do [ "$p" = qt6-base ] || [ "$p" = icu ] || echo "$p $(cat "$cache/src/$p.version")"; done
           sed '/^# qt-options-start/,/^# qt-options-end/d' "$0"; cat "$toolchain"; echo "$compiler"; } | sha256sum | cut -c1-12)"
-qt_key="$( { cat "$cache/src/qt6-base.version"; sed -n '/^# qt-options-start/,/^# qt-options-end/p' "$0"
+qt_key="$( { cat "$cache/src/qt6-base.version" "$cache/src/icu.version"; sed -n '/^# qt-options-start/,/^# qt-options-end/p' "$0"
              cat "$toolchain"; echo "$compiler"; } | sha256sum | cut -c1-12)"
 prefix="$cache/libs-$key"
 qt_prefix="$cache/qt-$qt_key"
 build="$cache/build"
 mkdir -p "$prefix/include" "$prefix/lib" "$qt_prefix" "$build"
-export QUVEXA_WINDOWS_PREFIX="$prefix"
+# Both prefixes are where the toolchain file looks (Qt finds ICU in its own).
+export QUVEXA_WINDOWS_PREFIX="$qt_prefix;$prefix"
 log() { echo "build-deps.sh: $*" >&2; }
 timed() { local what="$1" t0=$SECONDS; shift; "$@" && log "$what built in $((SECONDS - t0)) s"; }
 
@@ -237,21 +238,46 @@ build_libxml2() {
 }
 
 # qt-options-start
+# ICU, as Debian's Qt has it: QStringConverter's GB 18030 (lists from
+# Chinese Excel and WPS) is ICU's, the same converter as on Linux. ICU
+# builds its data with its own tools, so a build for this machine first.
+build_icu() {
+  local src="$cache/src/icu/source" host="$build/icu-host" cross="$build/icu-cross"
+  local options=(--disable-tests --disable-samples --disable-extras --disable-icuio --disable-layoutex)
+  mkdir -p "$host" "$cross"
+  (cd "$host" && "$src/configure" "${options[@]}" && make -j"$jobs") >"$build/icu-host.log" 2>&1 \
+    || { log "icu (build machine) failed; the log is $build/icu-host.log"; tail -30 "$build/icu-host.log" >&2; exit 1; }
+  (cd "$cross" && "$src/configure" --host=$triplet --with-cross-build="$host" --prefix="$qt_prefix" \
+       --enable-shared --disable-static "${options[@]}" CC=$triplet-gcc-posix CXX=$triplet-g++-posix \
+    && make -j"$jobs" && make install) >"$build/icu-cross.log" 2>&1 \
+    || { log "icu failed; the log is $build/icu-cross.log"; tail -30 "$build/icu-cross.log" >&2; exit 1; }
+}
+
 # Tablets are left out: Debian's source drops Wacom's wintab.h.
 qt_common=(
   -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake
   -DBUILD_SHARED_LIBS=ON -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF
   -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_dbus=OFF -DFEATURE_xml=OFF
   -DFEATURE_concurrent=OFF -DFEATURE_printsupport=OFF -DFEATURE_opengl=OFF -DINPUT_opengl=no
-  -DFEATURE_icu=OFF -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF
+  -DFEATURE_icu=ON -DFEATURE_system_zlib=OFF -DFEATURE_system_pcre2=OFF
   -DFEATURE_system_doubleconversion=OFF -DFEATURE_zstd=OFF
   -DFEATURE_testlib=ON -DFEATURE_vulkan=OFF
 )
 build_qt_core() {
-  prefix="$qt_prefix" cmake_lib qt-core "$cache/src/qt6-base" "${qt_common[@]}" -DFEATURE_gui=OFF -DFEATURE_widgets=OFF
+  forget_missing_icu "$build/qt-core"
+  prefix="$qt_prefix" AFTER_CONFIGURE=qt_check_icu cmake_lib qt-core "$cache/src/qt6-base" "${qt_common[@]}" -DFEATURE_gui=OFF -DFEATURE_widgets=OFF
+}
+# Qt leaves out a feature whose library it does not find; ICU must be in.
+forget_missing_icu() {
+  [ ! -f "$1/CMakeCache.txt" ] || sed -i '/^ICU_.*NOTFOUND$/d' "$1/CMakeCache.txt"
+}
+qt_check_icu() {
+  grep -q '^FEATURE_icu:BOOL=ON' "$1/CMakeCache.txt" && grep -q '^QT_FEATURE_icu:INTERNAL=ON' "$1/CMakeCache.txt" \
+    || { log "Qt was configured without ICU"; exit 1; }
 }
 build_qt_full() {
-  prefix="$qt_prefix" QT_FIRST_TARGETS="Core Test" cmake_lib qt-full "$cache/src/qt6-base" "${qt_common[@]}" -DFEATURE_gui=ON -DFEATURE_widgets=ON \
+  forget_missing_icu "$build/qt-full"
+  prefix="$qt_prefix" AFTER_CONFIGURE=qt_check_icu QT_FIRST_TARGETS="Core Test" cmake_lib qt-full "$cache/src/qt6-base" "${qt_common[@]}" -DFEATURE_gui=ON -DFEATURE_widgets=ON \
     -DFEATURE_system_freetype=OFF -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_png=OFF \
     -DFEATURE_system_jpeg=OFF -DFEATURE_jpeg=OFF -DFEATURE_fontconfig=OFF -DFEATURE_freetype=OFF \
     -DFEATURE_tabletevent=OFF
@@ -270,8 +296,10 @@ step mdbtools build_mdbtools
 if [ "$qt_parts" = none ]; then
   :
 elif [ "$qt_parts" = qt-core ]; then
+  step icu build_icu "$qt_prefix"
   [ -f "$qt_prefix/.done-qt-full" ] || step qt-core build_qt_core "$qt_prefix"
 else
+  step icu build_icu "$qt_prefix"
   step qt-full build_qt_full "$qt_prefix"
 fi
 # For CMAKE_PREFIX_PATH.

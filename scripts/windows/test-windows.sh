@@ -25,6 +25,17 @@ t0=$SECONDS
 scripts/windows/build-windows.sh "${core_flag[@]}"
 echo "test-windows.sh: built in $((SECONDS - t0)) s"
 
+# The window tests run on Windows' own platform: Wine draws it on a
+# virtual X display of their own.
+for n in $(seq 90 120); do
+  [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
+done
+Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+xvfb=$!
+export QUVEXA_WINE_DISPLAY=":$n"
+work="$(mktemp -d)"
+trap 'kill "$xvfb" 2>/dev/null || true; rm -rf "$work"' EXIT
+
 emulator="$(sed -n 's/^CMAKE_CROSSCOMPILING_EMULATOR:[A-Z]*=//p' "$build/CMakeCache.txt")"
 dll_folders="${emulator#*;}"
 
@@ -33,8 +44,6 @@ WINEDEBUG=-all scripts/windows/wine-run.sh "$dll_folders" cmd /c exit 0 >/dev/nu
 
 ctest --test-dir "$build" --output-on-failure -j"$jobs"
 
-work="$(mktemp -d)"
-trap 'rm -rf "$work"' EXIT
 /usr/bin/python3 tests/windows/compare_with_linux.py "$linux_build/bin" "$build/bin" \
   "$root/scripts/windows/wine-run.sh" "$dll_folders" "$work/compare"
 

@@ -83,13 +83,18 @@ inline QByteArray captureConsole(const std::function<void()> &fn)
     return out;
 }
 
-// Open descriptors of this process, from /proc (Linux); -1 without it.
+// Open descriptors of this process, from /proc (Linux); -1 without it. A
+// Windows program under Wine would see Wine's own /proc through drive Z:.
 inline int openDescriptorCount()
 {
+#ifdef Q_OS_WIN
+    return -1;
+#else
     if (!QDir(QStringLiteral("/proc/self/fd")).exists())
         return -1;
     return int(
         QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::Files | QDir::System | QDir::NoDotAndDotDot).size());
+#endif
 }
 
 } // namespace fixtures

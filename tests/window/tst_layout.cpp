@@ -115,10 +115,10 @@ void TestLayout::windowFrame()
     QVERIFY(!flags.testFlag(Qt::WindowMaximizeButtonHint));
     QVERIFY(!h.form->windowIcon().isNull());
     QCOMPARE(h.form->windowTitle(), QStringLiteral("Quvexa --- 查询客服QQ:") + QStringLiteral(QUVEXA_SUPPORT_NUMBER));
-    // Centred on the screen.
+    // Centred on the screen, frame and caption included.
     const QRect screen = h.form->screen()->availableGeometry();
-    QVERIFY(qAbs(h.form->geometry().center().x() - screen.center().x()) <= 1);
-    QVERIFY(qAbs(h.form->geometry().center().y() - screen.center().y()) <= 1);
+    QVERIFY(qAbs(h.form->frameGeometry().center().x() - screen.center().x()) <= 1);
+    QVERIFY(qAbs(h.form->frameGeometry().center().y() - screen.center().y()) <= 1);
 }
 
 void TestLayout::tabOrder()

@@ -4,6 +4,7 @@
 #include "tests/window/formharness.h"
 #include "window/classickeys.h"
 
+#include <QDir>
 #include <QInputMethodEvent>
 #include <QMenu>
 #include <QSignalSpy>
@@ -395,13 +396,14 @@ void TestNumberEntry::databasePath()
 {
     FormHarness h;
     QVERIFY(h.ready());
-    const QString expected = h.dir.path() + QStringLiteral("/sfzq6.mdb");
+    // The system's own separators, as the program names the file to a user.
+    const QString expected = QDir::toNativeSeparators(h.dir.path() + QStringLiteral("/sfzq6.mdb"));
     QCOMPARE(h.form->dbFile(), expected);
     QCOMPARE(h.form->connStr(),
              QStringLiteral("Provider=Microsoft.Jet.OLEDB.4.0;Data Source=") + expected
                  + QStringLiteral(";Persist Security Info=False"));
     Form1 fromRoot(QStringLiteral("/"));
-    QCOMPARE(fromRoot.dbFile(), QStringLiteral("//sfzq6.mdb"));
+    QCOMPARE(fromRoot.dbFile(), QDir::toNativeSeparators(QStringLiteral("//sfzq6.mdb")));
 }
 
 QTEST_MAIN(TestNumberEntry)

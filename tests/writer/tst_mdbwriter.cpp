@@ -119,6 +119,9 @@ void TestMdbWriter::headerNamesTheFormat()
     db.tables.append(testsupport::cityTable({{"110000", "北京市"}}, {.codeLength = 6, .nameLength = 50}));
     const QString path = writeFixture(db, QStringLiteral("header_") + version);
     QVERIFY(!path.isEmpty());
+#ifdef Q_OS_WIN
+    QSKIP("mdb-ver is mdbtools' Linux program; the Linux run checks the header");
+#endif
     const testsupport::ProcessResult ver = testsupport::runProcess(QStringLiteral("mdb-ver"), {path});
     QVERIFY2(ver.exitCode != -1, "mdb-ver (package mdbtools) did not run");
     QCOMPARE(ver.exitCode, 0);

@@ -6,6 +6,7 @@
 #include "region/lookup/citytable.h"
 #include "region/table/regiontable.h"
 
+#include "platform/console.h"
 #include "region/lookup/libmdbenvironment.h"
 
 #include <QCoreApplication>
@@ -43,6 +44,7 @@ int usageError(const QString &message)
 int main(int argc, char *argv[])
 {
     region::clearLibmdbEnvironment();
+    const platform::ConsoleSession console; // the same bytes on every system
     QCoreApplication app(argc, argv);
     corpus::CorpusOptions options;
     qint64 rows = 1000000;

@@ -3,6 +3,7 @@
 #include "region/list/regiondatabase.h"
 #include "tools/regiondb/citylisting.h"
 
+#include "platform/console.h"
 #include "quvexa_config.h"
 #include "region/lookup/libmdbenvironment.h"
 #include "region/lookup/regionlookup.h"
@@ -137,6 +138,7 @@ struct Command {
 int main(int argc, char **argv)
 {
     region::clearLibmdbEnvironment();
+    const platform::ConsoleSession console; // the same bytes on every system
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
     if (args.isEmpty())
