@@ -1,6 +1,7 @@
 #include "workbook/workbookwriter.h"
 
 #include "platform/files.h"
+#include "platform/helperprocess.h"
 #include "text/utf8.h"
 #include "workbook/identityshape.h"
 
@@ -128,7 +129,12 @@ bool WorkbookWriter::open(const QString &target, std::string_view sheetName, int
     lxw_workbook_options options = {};
     options.constant_memory = LXW_TRUE;
     options.tmpdir = directory.empty() ? nullptr : const_cast<char *>(directory.c_str());
-    const std::string temporary = platform::nativePath(m_temporary);
+    // libxlsxwriter's mingw build opens the file with fopen(): on Windows the
+    // name in the ANSI code page, or the short name of the file reserved above.
+    std::string temporary;
+    std::string narrowWhy;
+    if (!platform::narrowPathForLegacyLibrary(platform::nativePath(m_temporary), &temporary, &narrowWhy))
+        return fail(QStringLiteral("%1: %2").arg(target, QString::fromStdString(narrowWhy)));
     m_workbook = workbook_new_opt(temporary.c_str(), &options);
     if (!m_workbook)
         return fail(QStringLiteral("%1: cannot start the workbook").arg(target));

@@ -6,6 +6,8 @@
 ;   makensis -DVERSION=1.0.0 -DFOLDER=<portable folder> -DFILES=<files.nsh> -DOUTFILE=<setup.exe> installer.nsi
 
 Unicode true
+; A 64-bit installer for the 64-bit programs: it runs where they run.
+Target amd64-unicode
 SetCompressor /SOLID lzma
 !include "MUI2.nsh"
 
@@ -45,8 +47,14 @@ VIAddVersionKey /LANG=2052 "LegalCopyright" "© 2026 The Quvexa developers"
 !insertmacro MUI_UNPAGE_INSTFILES
 !insertmacro MUI_LANGUAGE "SimpChinese"
 
+Var GivenFolder
+
 Function .onInit
+  ; A folder given with /D= wins over the install mode's default.
+  StrCpy $GivenFolder $INSTDIR
   !insertmacro MULTIUSER_INIT
+  StrCmp $GivenFolder "" +2
+    StrCpy $INSTDIR $GivenFolder
 FunctionEnd
 
 Function un.onInit

@@ -35,6 +35,8 @@ key="$( { for p in "${packages[@]}"; do [ "$p" = qt6-base ] || [ "$p" = icu ] ||
           sed '/^# qt-options-start/,/^# qt-options-end/d' "$0"; cat "$toolchain"; echo "$compiler"; } | sha256sum | cut -c1-12)"
 qt_key="$( { cat "$cache/src/qt6-base.version" "$cache/src/icu.version"; sed -n '/^# qt-options-start/,/^# qt-options-end/p' "$0"
              cat "$toolchain"; echo "$compiler"; } | sha256sum | cut -c1-12)"
+# The libraries link ICU from Qt's prefix, so theirs follows Qt's.
+key="$(echo "$key $qt_key" | sha256sum | cut -c1-12)"
 prefix="$cache/libs-$key"
 qt_prefix="$cache/qt-$qt_key"
 build="$cache/build"
@@ -229,12 +231,15 @@ build_mdbtools() {
   sed -i -e 's/^Requires:.*/Requires:/' -e 's/^Libs: .*/& -lquvexa_compat -liconv/' "$prefix/lib/pkgconfig/libmdb.pc"
 }
 
+# Web pages in GB 18030 are read through ICU, as Windows' own converter for
+# that code page is missing under Wine, and the same ICU as Qt's.
 build_libxml2() {
   cmake_lib libxml2 "$cache/src/libxml2" -DLIBXML2_WITH_PYTHON=OFF -DLIBXML2_WITH_LZMA=OFF \
-    -DLIBXML2_WITH_ZLIB=OFF -DLIBXML2_WITH_HTTP=OFF -DLIBXML2_WITH_FTP=OFF -DLIBXML2_WITH_ICU=OFF \
-    -DLIBXML2_WITH_ICONV=ON -DLIBXML2_WITH_TESTS=OFF -DLIBXML2_WITH_PROGRAMS=OFF \
+    -DLIBXML2_WITH_ZLIB=OFF -DLIBXML2_WITH_HTTP=OFF -DLIBXML2_WITH_FTP=OFF -DLIBXML2_WITH_ICU=ON \
+    -DCMAKE_PREFIX_PATH="$prefix;$qt_prefix" -DLIBXML2_WITH_ICONV=ON -DLIBXML2_WITH_TESTS=OFF -DLIBXML2_WITH_PROGRAMS=OFF \
     -DLIBXML2_WITH_THREADS=ON -DLIBXML2_WITH_MODULES=OFF -DIconv_INCLUDE_DIR="$prefix/include" \
     -DIconv_LIBRARY="$prefix/lib/libiconv.a"
+  sed -i "s|^Libs.private:|Libs.private: -L$qt_prefix/lib|" "$prefix/lib/pkgconfig/libxml-2.0.pc"
 }
 
 # qt-options-start
@@ -264,27 +269,25 @@ qt_common=(
   -DFEATURE_testlib=ON -DFEATURE_vulkan=OFF
 )
 build_qt_core() {
-  forget_missing_icu "$build/qt-core"
-  prefix="$qt_prefix" AFTER_CONFIGURE=qt_check_icu cmake_lib qt-core "$cache/src/qt6-base" "${qt_common[@]}" -DFEATURE_gui=OFF -DFEATURE_widgets=OFF
+  prefix="$qt_prefix" AFTER_CONFIGURE=qt_check_icu cmake_lib qt-core "$cache/src/qt6-base" "${qt_common[@]}" -DFEATURE_gui=OFF -DFEATURE_widgets=OFF "-UICU_*"
 }
-# Qt leaves out a feature whose library it does not find; ICU must be in.
-forget_missing_icu() {
-  [ ! -f "$1/CMakeCache.txt" ] || sed -i '/^ICU_.*NOTFOUND$/d' "$1/CMakeCache.txt"
-}
+# Qt leaves out a feature whose library it does not find; ICU must be in
+# (and ICU_* is looked for afresh, not taken from an earlier configure).
 qt_check_icu() {
   grep -q '^FEATURE_icu:BOOL=ON' "$1/CMakeCache.txt" && grep -q '^QT_FEATURE_icu:INTERNAL=ON' "$1/CMakeCache.txt" \
     || { log "Qt was configured without ICU"; exit 1; }
 }
 build_qt_full() {
-  forget_missing_icu "$build/qt-full"
   prefix="$qt_prefix" AFTER_CONFIGURE=qt_check_icu QT_FIRST_TARGETS="Core Test" cmake_lib qt-full "$cache/src/qt6-base" "${qt_common[@]}" -DFEATURE_gui=ON -DFEATURE_widgets=ON \
     -DFEATURE_system_freetype=OFF -DFEATURE_system_harfbuzz=OFF -DFEATURE_system_png=OFF \
     -DFEATURE_system_jpeg=OFF -DFEATURE_jpeg=OFF -DFEATURE_fontconfig=OFF -DFEATURE_freetype=OFF \
-    -DFEATURE_tabletevent=OFF
+    -DFEATURE_tabletevent=OFF "-UICU_*"
 }
 
 # qt-options-end
 
+# ICU first: Qt and libxml2 use it.
+step icu build_icu "$qt_prefix"
 step iconv build_iconv
 step compat build_compat
 step expat build_expat
@@ -296,11 +299,13 @@ step mdbtools build_mdbtools
 if [ "$qt_parts" = none ]; then
   :
 elif [ "$qt_parts" = qt-core ]; then
-  step icu build_icu "$qt_prefix"
   [ -f "$qt_prefix/.done-qt-full" ] || step qt-core build_qt_core "$qt_prefix"
 else
-  step icu build_icu "$qt_prefix"
   step qt-full build_qt_full "$qt_prefix"
 fi
+# Prefixes of other versions or flags are of no further use.
+for old in "$cache"/libs-* "$cache"/qt-*; do
+  [ "$old" = "$prefix" ] || [ "$old" = "$qt_prefix" ] || rm -rf "$old"
+done
 # For CMAKE_PREFIX_PATH.
 echo "$qt_prefix;$prefix"

@@ -10,14 +10,17 @@
 # source packages, built once into QUVEXA_CACHE (default ~/.cache/quvexa)
 # and reused while their versions and flags stay the same.
 #
-# Out: build-windows/ (the CMake build), build-windows/Quvexa/ (the portable
-# folder), build-windows/Quvexa-VERSION-windows-x64.zip and
+# Out: build-windows/ (the CMake build; build-windows-core/ with --core),
+# build-windows/Quvexa/ (the portable folder),
+# build-windows/Quvexa-VERSION-windows-x64.zip and
 # build-windows/Quvexa-VERSION-setup.exe.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 root="$PWD"
 core=0
 [ "${1:-}" = "--core" ] && core=1
+core_suffix=""
+[ "$core" = 1 ] && core_suffix=-core
 
 cache="${QUVEXA_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/quvexa}/windows"
 qt_parts=qt-full
@@ -25,7 +28,7 @@ qt_parts=qt-full
 prefixes="$(scripts/windows/build-deps.sh "$cache" "$qt_parts")"
 qt_prefix="${prefixes%%;*}"
 libs_prefix="${prefixes##*;}"
-build="${QUVEXA_WINDOWS_BUILD:-$root/build-windows}"
+build="${QUVEXA_WINDOWS_BUILD:-$root/build-windows${core_suffix}}"
 gcc_dlls="$(dirname "$(x86_64-w64-mingw32-g++-posix -print-libgcc-file-name)")"
 mingw_dlls=/usr/x86_64-w64-mingw32/lib
 

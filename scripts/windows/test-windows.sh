@@ -17,7 +17,9 @@ cd "$(dirname "$0")/../.."
 root="$PWD"
 core_flag=()
 [ "${1:-}" = "--core" ] && core_flag=(--core)
-build="${QUVEXA_WINDOWS_BUILD:-$root/build-windows}"
+core_suffix=""
+[ "${#core_flag[@]}" = 1 ] && core_suffix=-core
+build="${QUVEXA_WINDOWS_BUILD:-$root/build-windows${core_suffix}}"
 linux_build="${LINUX_BUILD:-$root/build}"
 jobs="$(nproc)"
 
@@ -42,7 +44,10 @@ dll_folders="${emulator#*;}"
 # Wine starts its server once for the whole run, not once per test.
 WINEDEBUG=-all scripts/windows/wine-run.sh "$dll_folders" cmd /c exit 0 >/dev/null 2>&1 || true
 
-ctest --test-dir "$build" --output-on-failure -j"$jobs"
+# The window tests one at a time: Wine's server refuses windows now and then
+# when two programs make many at once.
+ctest --test-dir "$build" --output-on-failure -j"$jobs" -LE window
+ctest --test-dir "$build" --output-on-failure -L window --no-tests=ignore
 
 /usr/bin/python3 tests/windows/compare_with_linux.py "$linux_build/bin" "$build/bin" \
   "$root/scripts/windows/wine-run.sh" "$dll_folders" "$work/compare"

@@ -9,10 +9,12 @@ must be the same: CSV byte for byte, a checked workbook cell for cell.
 
   compare_with_linux.py LINUX_BIN WINDOWS_BIN WINE_RUN DLL_FOLDERS WORK_DIR
 """
+import concurrent.futures
 import os
 import shutil
 import subprocess
 import sys
+import threading
 from pathlib import Path
 
 import openpyxl
@@ -47,11 +49,18 @@ def sheets(path):
 
 failures = []
 checks = 0
+lock = threading.Lock()
+
+
+def fail(message):
+    with lock:
+        failures.append(message)
 
 
 def compare(what, linux, windows, linux_paths=(), windows_paths=()):
     global checks
-    checks += 1
+    with lock:
+        checks += 1
     # A message names the file as each system spells its path.
     err_l = linux.stderr
     err_w = windows.stderr
@@ -61,7 +70,7 @@ def compare(what, linux, windows, linux_paths=(), windows_paths=()):
     for name, a, b in (("exit code", linux.returncode, windows.returncode), ("standard output", linux.stdout,
                        windows.stdout), ("standard error", err_l, err_w)):
         if a != b:
-            failures.append(f"{what}: {name} differs\n  linux:   {a!r:.600}\n  windows: {b!r:.600}")
+            fail(f"{what}: {name} differs\n  linux:   {a!r:.600}\n  windows: {b!r:.600}")
 
 
 # The inputs: the Linux suite's fixture makers, and a corpus.
@@ -86,7 +95,9 @@ if not inputs:
     sys.exit("no inputs were made")
 
 option_sets = [[today], [today, "--summary"], [today, "--lang", "en"], [today, "--only-problems", "--no-duplicates"]]
-for path in inputs:
+
+
+def check_input(path):
     for options in option_sets:
         what = f"quvexa-check {' '.join(options)} {path.name}"
         compare(what, run_linux("quvexa-check", options + [str(path)]),
@@ -99,13 +110,17 @@ for path in inputs:
         compare(what, run_linux("quvexa-check", [today, "-o", str(out_l), str(path)]),
                 run_windows("quvexa-check", [today, "-o", windows_path(out_w), windows_path(path)]),
                 [path, out_l], [windows_path(path), windows_path(out_w)])
-        checks += 1
         if out_l.exists() != out_w.exists():
-            failures.append(f"{what}: written by one build only")
+            fail(f"{what}: written by one build only")
         elif out_l.exists():
             same = out_l.read_bytes() == out_w.read_bytes() if suffix == ".csv" else sheets(out_l) == sheets(out_w)
             if not same:
-                failures.append(f"{what}: the written files differ")
+                fail(f"{what}: the written files differ")
+
+
+# Each input on its own; Wine runs several programs at once well enough.
+with concurrent.futures.ThreadPoolExecutor(max_workers=os.cpu_count() or 2) as pool:
+    list(pool.map(check_input, inputs))
 
 # regiondb: the database each build writes, and what each reads back.
 regions = root / "data" / "regions.csv"
@@ -115,7 +130,7 @@ compare("regiondb write", run_linux("regiondb", ["write", str(regions), str(db_l
         run_windows("regiondb", ["write", windows_path(regions), windows_path(db_w)]))
 checks += 1
 if db_l.read_bytes() != db_w.read_bytes():
-    failures.append("regiondb write: the databases differ")
+    fail("regiondb write: the databases differ")
 compare("regiondb list", run_linux("regiondb", ["list", str(db_l)]), run_windows("regiondb", ["list", windows_path(db_l)]))
 for number in ("110101199003077777", "44030419900101001X", "130102", "999999"):
     compare(f"regiondb lookup {number}", run_linux("regiondb", ["lookup", str(db_l), number]),

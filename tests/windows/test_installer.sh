@@ -22,7 +22,10 @@ check() { # description command...
 "$wine_run" "" cmd /c exit 0 >/dev/null 2>&1 || true
 before="$(cd "$WINEPREFIX" && find drive_c -print | sort)"
 target="$WINEPREFIX/drive_c/工具 查询"
-"$wine_run" "" "$setup" /S '/D=C:\工具 查询'
+# /D= takes the rest of the command line, spaces and all, unquoted; Wine
+# would quote an argument with a space, so cmd.exe passes the line as it is.
+setup_windows="Z:$(realpath "$setup" | tr / '\\')"
+"$wine_run" "" cmd /c "$setup_windows /S /D=C:\工具 查询"
 WINEPREFIX="$WINEPREFIX" wineserver -w
 
 check "quvexa.exe installed" test -f "$target/quvexa.exe"

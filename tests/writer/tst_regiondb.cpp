@@ -208,6 +208,9 @@ void TestRegionDb::writeKeepsDuplicatesWithWarnings()
 
 void TestRegionDb::writeDatesFromSourceDateEpoch()
 {
+#ifdef Q_OS_WIN
+    QSKIP("mdb-export is mdbtools' Linux program; the Linux run reads the file with it");
+#endif
     const QString input = dir.filePath("epoch.csv");
     QVERIFY(writeFile(input, "110000,北京市\n"));
     auto writeWith = [&](const QString &epoch, const QString &output) {
@@ -294,6 +297,9 @@ void TestRegionDb::listRejectsWhatItCannotRead()
 
 void TestRegionDb::bundledDatabaseMatchesCsv()
 {
+#ifdef Q_OS_WIN
+    QSKIP("mdb-export is mdbtools' Linux program; the Linux run reads the file with it");
+#endif
     QList<region::RegionRow> regions;
     QString error;
     QVERIFY2(region::readRegionsCsv(QStringLiteral(REGIONS_CSV), &regions, &error), qPrintable(error));
