@@ -61,4 +61,6 @@ cmake --build "$build" -j"$(nproc)"
 # The portable folder, then the zip and the installer made of it.
 rm -rf "$build/Quvexa"
 cmake --install "$build" --prefix "$build/Quvexa" --strip >/dev/null
+# The DLLs as shipped carry no debugging symbols (the mingw runtime's do).
+find "$build/Quvexa" -name '*.dll' -exec x86_64-w64-mingw32-strip --strip-unneeded {} +
 cmake --build "$build" --target quvexa_windows_packages
