@@ -136,6 +136,14 @@ for number in ("110101199003077777", "44030419900101001X", "130102", "999999"):
     compare(f"regiondb lookup {number}", run_linux("regiondb", ["lookup", str(db_l), number]),
             run_windows("regiondb", ["lookup", windows_path(db_l), number]))
 
+# The .xls helper ends with each run, a damaged or password-protected
+# workbook too: no quvexa-xls-rows.exe is left running (Wine's processes are
+# this system's processes).
+checks += 1
+left = subprocess.run(["pgrep", "-f", "quvexa-xls-rows"], capture_output=True, text=True).stdout.split()
+if left:
+    fail(f"the .xls helper: {len(left)} process(es) left behind")
+
 for f in failures:
     print("FAIL:", f)
 failed = len({f.split(":")[0] for f in failures})
