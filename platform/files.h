@@ -12,7 +12,6 @@
 namespace platform {
 
 std::string nativePath(const QString &path);
-QString pathFromNative(const std::string &path);
 
 // A file read from its start; closed with the object.
 class ReadFile {

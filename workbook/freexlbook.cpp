@@ -2,7 +2,7 @@
 
 #include "workbook/serialdate.h"
 
-#include "platform/helperprocess.h"
+#include "platform/narrowpath.h"
 
 #include <freexl.h>
 

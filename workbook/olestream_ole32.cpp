@@ -1,6 +1,6 @@
 #include "workbook/olestream.h"
 
-#include "platform/windows/wide.h"
+#include "platform/windows/win32.h"
 
 #include <objbase.h>
 #include <windows.h>

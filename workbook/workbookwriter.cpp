@@ -1,7 +1,7 @@
 #include "workbook/workbookwriter.h"
 
 #include "platform/files.h"
-#include "platform/helperprocess.h"
+#include "platform/narrowpath.h"
 #include "text/utf8.h"
 #include "workbook/identityshape.h"
 

@@ -13,8 +13,6 @@ namespace platform {
 
 std::string nativePath(const QString &path) { return QFile::encodeName(path).toStdString(); }
 
-QString pathFromNative(const std::string &path) { return QFile::decodeName(QByteArray::fromStdString(path)); }
-
 ReadFile::~ReadFile()
 {
     if (m_handle >= 0)

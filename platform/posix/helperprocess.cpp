@@ -25,10 +25,4 @@ void limitOwnResources(const HelperLimits &limits)
     }
 }
 
-bool narrowPathForLegacyLibrary(const std::string &path, std::string *narrow, std::string *)
-{
-    *narrow = path;
-    return true;
-}
-
 } // namespace platform

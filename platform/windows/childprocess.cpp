@@ -1,6 +1,6 @@
 #include "platform/childprocess.h"
 
-#include "platform/windows/wide.h"
+#include "platform/windows/win32.h"
 
 #include <windows.h>
 
@@ -16,25 +16,7 @@ namespace {
 // which a program's own end never gives here).
 constexpr UINT kKilledExitCode = 0xC000013A;
 
-class Handle {
-public:
-    Handle() = default;
-    explicit Handle(HANDLE h) : m_h(h == INVALID_HANDLE_VALUE ? nullptr : h) {}
-    ~Handle() { reset(); }
-    Handle(const Handle &) = delete;
-    Handle &operator=(const Handle &) = delete;
-    HANDLE get() const { return m_h; }
-    explicit operator bool() const { return m_h != nullptr; }
-    void reset(HANDLE h = nullptr)
-    {
-        if (m_h)
-            CloseHandle(m_h);
-        m_h = h == INVALID_HANDLE_VALUE ? nullptr : h;
-    }
-
-private:
-    HANDLE m_h = nullptr;
-};
+using win::Handle;
 
 // The handles a child inherits, and no others: another thread's helper
 // started at the same moment must not get this one's pipe, or its end would
@@ -73,22 +55,8 @@ private:
 // The reason in the words Linux gives, so that a message reads the same.
 std::string reason(DWORD error)
 {
-    switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_NAME:
-        return std::strerror(ENOENT);
-    case ERROR_ACCESS_DENIED:
-        return std::strerror(EACCES);
-    case ERROR_BAD_EXE_FORMAT:
-    case ERROR_EXE_MACHINE_TYPE_MISMATCH:
-        return std::strerror(ENOEXEC);
-    case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY:
-        return std::strerror(ENOMEM);
-    default:
-        return "Windows error " + std::to_string(error);
-    }
+    const int code = win::errnoOf(error, 0);
+    return code ? std::string(std::strerror(code)) : "Windows error " + std::to_string(error);
 }
 
 // One argument as CommandLineToArgvW and the C runtime split it again:

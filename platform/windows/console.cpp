@@ -1,5 +1,7 @@
 #include "platform/console.h"
 
+#include "platform/helperprocess.h"
+
 #include <windows.h>
 
 #include <fcntl.h>
@@ -16,8 +18,7 @@ bool isTerminal(std::FILE *stream)
 
 ConsoleSession::ConsoleSession()
 {
-    _setmode(_fileno(stdin), _O_BINARY);
-    _setmode(_fileno(stdout), _O_BINARY);
+    binaryStandardStreams();
     _setmode(_fileno(stderr), _O_BINARY);
     // The program writes UTF-8; a Chinese Windows' console expects code page
     // 936 unless told. Restored on exit, for the commands run after us.

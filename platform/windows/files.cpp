@@ -1,5 +1,7 @@
 #include "platform/files.h"
 
+#include "platform/windows/win32.h"
+
 #include <windows.h>
 
 #include <cerrno>
@@ -9,59 +11,14 @@ namespace platform {
 
 namespace {
 
-std::wstring wide(const std::string &utf8) { return QString::fromUtf8(utf8).toStdWString(); }
+using win::Handle;
+
+std::wstring wide(const std::string &utf8) { return win::toWide(utf8); }
 std::wstring wide(const QString &path) { return path.toStdWString(); }
 
-// The C library's word for a Windows error, so that a message reads as it
-// does on Linux ("No such file or directory").
-int errnoOf(DWORD error)
-{
-    switch (error) {
-    case ERROR_FILE_NOT_FOUND:
-    case ERROR_PATH_NOT_FOUND:
-    case ERROR_INVALID_NAME:
-    case ERROR_BAD_NETPATH:
-        return ENOENT;
-    case ERROR_ACCESS_DENIED:
-    case ERROR_SHARING_VIOLATION:
-    case ERROR_LOCK_VIOLATION:
-        return EACCES;
-    case ERROR_FILE_EXISTS:
-    case ERROR_ALREADY_EXISTS:
-        return EEXIST;
-    case ERROR_DISK_FULL:
-    case ERROR_HANDLE_DISK_FULL:
-        return ENOSPC;
-    case ERROR_NOT_ENOUGH_MEMORY:
-    case ERROR_OUTOFMEMORY:
-        return ENOMEM;
-    case ERROR_WRITE_PROTECT:
-        return EROFS;
-    case ERROR_DIRECTORY:
-        return ENOTDIR;
-    default:
-        return EIO;
-    }
-}
+int errnoOf(DWORD error) { return win::errnoOf(error, EIO); }
 
 std::string lastError() { return std::strerror(errnoOf(GetLastError())); }
-
-class Handle {
-public:
-    explicit Handle(HANDLE h) : m_h(h) {}
-    ~Handle()
-    {
-        if (m_h != INVALID_HANDLE_VALUE)
-            CloseHandle(m_h);
-    }
-    Handle(const Handle &) = delete;
-    Handle &operator=(const Handle &) = delete;
-    HANDLE get() const { return m_h; }
-    bool valid() const { return m_h != INVALID_HANDLE_VALUE; }
-
-private:
-    HANDLE m_h;
-};
 
 // Opened for its attributes alone, sharing everything, so a file another
 // program holds open (Excel keeps its workbooks locked) can still be asked.
@@ -74,8 +31,6 @@ HANDLE openForAttributes(const QString &path)
 } // namespace
 
 std::string nativePath(const QString &path) { return path.toStdString(); }
-
-QString pathFromNative(const std::string &path) { return QString::fromStdString(path); }
 
 ReadFile::~ReadFile()
 {
@@ -116,7 +71,7 @@ NewFile createNewFile(const QString &path, QString *error)
 {
     const Handle h(
         CreateFileW(wide(path).c_str(), GENERIC_WRITE, 0, nullptr, CREATE_NEW, FILE_ATTRIBUTE_NORMAL, nullptr));
-    if (h.valid())
+    if (h)
         return NewFile::Created;
     const DWORD code = GetLastError();
     if (code == ERROR_FILE_EXISTS || code == ERROR_ALREADY_EXISTS)
@@ -141,8 +96,7 @@ bool sameFile(const QString &a, const QString &b)
     const Handle hb(openForAttributes(b));
     BY_HANDLE_FILE_INFORMATION ia{};
     BY_HANDLE_FILE_INFORMATION ib{};
-    if (!ha.valid() || !hb.valid() || !GetFileInformationByHandle(ha.get(), &ia)
-        || !GetFileInformationByHandle(hb.get(), &ib))
+    if (!ha || !hb || !GetFileInformationByHandle(ha.get(), &ia) || !GetFileInformationByHandle(hb.get(), &ib))
         return false;
     return ia.dwVolumeSerialNumber == ib.dwVolumeSerialNumber && ia.nFileIndexHigh == ib.nFileIndexHigh
         && ia.nFileIndexLow == ib.nFileIndexLow;
@@ -155,7 +109,7 @@ bool isSpecialFile(const QString &path)
         return true;
     // NUL, CON and the like are devices, whatever folder they are named in.
     const Handle h(openForAttributes(path));
-    return h.valid() && GetFileType(h.get()) != FILE_TYPE_DISK;
+    return h && GetFileType(h.get()) != FILE_TYPE_DISK;
 }
 
 } // namespace platform
