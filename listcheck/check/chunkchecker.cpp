@@ -9,6 +9,7 @@
 #include "listcheck/input/csvfields.h"
 #include "listcheck/input/encoding.h"
 #include "listcheck/input/fieldscanner.h"
+#include "text/findbyte.h"
 #include "text/utf8.h"
 
 #include <cstring>
@@ -371,7 +372,7 @@ void checkRows(const char *data, std::size_t size, const CheckContext &cx, Chunk
         flags.bits = static_cast<std::uint16_t>((row.undecodable ? RowFlags::Undecodable : 0)
                                                 | (row.strayQuote ? RowFlags::Unterminated : 0)
                                                 | (row.fields <= column ? RowFlags::MissingColumn : 0));
-        if (kNul && std::memchr(p, '\0', static_cast<std::size_t>(row.end - p)))
+        if (kNul && text::containsByte(p, row.end, '\0'))
             flags.bits |= RowFlags::Nul;
         const char *surplus = nullptr;
         if (row.fields > output.columns) [[unlikely]] {
@@ -391,10 +392,10 @@ void checkRows(const char *data, std::size_t size, const CheckContext &cx, Chunk
 
 void checkChunk(const char *data, std::size_t size, const CheckContext &cx, ChunkResult *result, std::string &scratch)
 {
-    // A NUL byte is looked for once in the chunk, which memchr does many
-    // times faster than the rows are read; the rows are looked at one by
-    // one only in the rare chunk that holds one.
-    const bool nul = std::memchr(data, '\0', size) != nullptr;
+    // A NUL byte is looked for once in the chunk, many times faster than
+    // the rows are read; the rows are looked at one by one only in the rare
+    // chunk that holds one.
+    const bool nul = text::containsByte(data, data + size, '\0');
     if (nul)
         cx.scalarScan ? checkRows<false, true>(data, size, cx, result, scratch)
                       : checkRows<true, true>(data, size, cx, result, scratch);

@@ -5,8 +5,9 @@
 // detection and the chunk checker all read by these rules, so they agree
 // exactly on where every row ends.
 
+#include "text/findbyte.h"
+
 #include <cstddef>
-#include <cstring>
 #include <string>
 #include <string_view>
 
@@ -24,7 +25,7 @@ constexpr std::size_t kRowLimit = 16 << 20;
 inline const char *findClosingQuote(const char *p, const char *end)
 {
     while (p < end) {
-        const auto *q = static_cast<const char *>(std::memchr(p, '"', static_cast<std::size_t>(end - p)));
+        const char *q = text::findByte(p, end, '"');
         if (!q)
             return nullptr;
         if (q + 1 < end && q[1] == '"') {
@@ -43,10 +44,7 @@ inline bool opensField(const char *q, const char *rowStart, char delimiter)
     return q == rowStart || (delimiter != 0 && q[-1] == delimiter);
 }
 
-inline const char *findByte(const char *p, const char *end, char c)
-{
-    return p < end ? static_cast<const char *>(std::memchr(p, c, static_cast<std::size_t>(end - p))) : nullptr;
-}
+using text::findByte;
 
 // A line ends with LF, CR LF or a CR alone (classic Mac), mixed as they come.
 inline bool isLineEndByte(char c) { return c == '\n' || c == '\r'; }
@@ -109,7 +107,7 @@ QuoteClose closeQuotedField(const char *q, const char *end, const char *limit, b
 // or passes the long row through when it starts the data); *longRow is
 // size otherwise. delimiter 0 reads plain lines, where quotes mean nothing.
 // Only quotes and line ends are looked at: a chunk without a quote costs a
-// few memchr and one backward search.
+// few byte searches and one backward search.
 std::size_t findCut(const char *data, std::size_t size, std::size_t target, bool eof, char delimiter,
                     std::size_t rowLimit, std::size_t *longRow);
 

@@ -8,6 +8,7 @@
 // CsvScanner::split on top of it, so they all see the same fields.
 
 #include "listcheck/input/csvfields.h"
+#include "text/findbyte.h"
 #include "text/utf8.h"
 
 #include <array>
@@ -52,7 +53,7 @@ struct CsvField {
     {
         return kind == Kind::Quoted
             && (contentEnd + 1 != end
-                || std::memchr(contentBegin, '"', static_cast<std::size_t>(contentEnd - contentBegin)));
+                || text::containsByte(contentBegin, contentEnd, '"'));
     }
     // The field's text: the content with doubled quotes made single and the
     // text after the closing quote appended (into scratch when that changes
