@@ -86,7 +86,8 @@ bool checkFiles(const QString &input, const QString &output, const RunOptions &o
     if (!ListRun::outputEncoding(options, &outputEncoding, summary))
         return false;
     QString dbError;
-    const std::unique_ptr<RegionNames> regions = RegionNames::open(options.dbFile, &dbError);
+    const std::unique_ptr<RegionNames> regions =
+        options.dbFile.isEmpty() ? RegionNames::bundled() : RegionNames::open(options.dbFile, &dbError);
     if (!regions)
         return fail({options.dbFile, 0, dbError});
 

@@ -26,7 +26,7 @@ enum class OutputFormat {
 };
 
 struct RunOptions {
-    QString dbFile;            // region database (sfzq6.mdb)
+    QString dbFile;            // region database (sfzq6.mdb); empty: the table built into the program
     int jobs = 0;              // worker threads; 0 = all cores
     QDate today;               // invalid = the current date
     QString column;            // empty = found by header or content; a name or 1-based number

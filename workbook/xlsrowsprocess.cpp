@@ -5,6 +5,7 @@
 #include "platform/files.h"
 
 #include <QCoreApplication>
+#include <QFileInfo>
 
 #include <cstdlib>
 
@@ -32,7 +33,15 @@ std::string xlsRowsProgram()
     const char *override = std::getenv("QUVEXA_XLS_ROWS");
     if (override && *override)
         return override;
-    return programDirectory() + "/" + platform::executableName("quvexa-xls-rows");
+    const std::string name = platform::executableName("quvexa-xls-rows");
+    std::string beside = programDirectory() + "/" + name;
+#ifdef QUVEXA_INSTALLED_PROGRAM_DIR
+    // A program of somebody else's (Python, a C program) using the library:
+    // the helper where the package installs it.
+    if (!QFileInfo::exists(QString::fromStdString(beside)))
+        return std::string(QUVEXA_INSTALLED_PROGRAM_DIR) + "/" + name;
+#endif
+    return beside;
 }
 
 char identifyOleFile(const std::string &path)

@@ -11,7 +11,8 @@
 
 namespace workbook {
 
-// Where quvexa-xls-rows is: beside the running program, or the program
+// Where quvexa-xls-rows is: beside the running program, else (for the
+// library's users) where the package installs it, or the program
 // QUVEXA_XLS_ROWS names (the tests use it to start a helper that fails on
 // purpose).
 std::string xlsRowsProgram();

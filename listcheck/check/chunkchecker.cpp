@@ -1,5 +1,6 @@
 #include "listcheck/check/chunkchecker.h"
 
+#include "listcheck/check/cellreading.h"
 #include "listcheck/check/cellvalues.h"
 #include "listcheck/check/columns.h"
 #include "listcheck/check/crosscheck.h"
@@ -84,11 +85,8 @@ struct RareReading {
     // it is always read here).
     if (cx.sheetRows)
         flags.bits &= static_cast<std::uint16_t>(~RowFlags::MissingColumn);
-    if (const std::string_view inner = textFormula(id); !inner.empty()) {
-        id = inner;
-        r = identity::deepCheck(id, cx.today, cx.regions);
+    if (readTextFormula(id, r, cx.today, cx.regions))
         flags.bits |= RowFlags::TextFormula;
-    }
     const bool noNumber = r.verdict == Verdict::Blank
         || ((r.verdict == Verdict::BadLength || r.verdict == Verdict::BadCharacter) && !holdsDigit(id));
     if (noNumber && holdsTotalLabel(cx.layout.delimiter, p, end, rare.scratch)) {
@@ -97,20 +95,13 @@ struct RareReading {
         ++result->totalRows;
         return {nullptr, flags};
     }
-    const DocumentResult *document = nullptr;
-    identity::Outcome outcome = identity::outcomeOf(r.verdict);
-    DocType type = identity::plainDocType(r);
-    if (identity::needsDocumentCheck(r)) {
-        rare.document = identity::classifyDocument(id, cx.today, cx.regions, r);
-        document = &rare.document;
-        outcome = identity::outcomeOf(rare.document);
-        type = rare.document.type;
-    }
+    const DocumentResult *document =
+        findDocument(id, r, cx.today, cx.regions, &rare.document) ? &rare.document : nullptr;
+    const identity::Outcome outcome = document ? identity::outcomeOf(*document) : identity::outcomeOf(r.verdict);
+    const DocType type = document ? document->type : identity::plainDocType(r);
     ++result->counts[static_cast<std::size_t>(outcome)];
     ++result->types[static_cast<std::size_t>(type)];
-    if (identity::needsAttention(outcome) && r.verdict != Verdict::Blank && withoutBlanks(id, rare.compact)
-        && !identity::needsAttention(
-            identity::outcomeOf(identity::deepCheck(rare.compact, cx.today, cx.regions).verdict)))
+    if (validWithoutBlanks(id, r, outcome, cx.today, cx.regions, &rare.compact))
         flags.bits |= RowFlags::WithoutBlanks;
     return {document, flags};
 }

@@ -16,6 +16,11 @@ std::unique_ptr<RegionNames> RegionNames::open(const QString &dbFile, QString *e
     return std::unique_ptr<RegionNames>(new RegionNames(std::move(table)));
 }
 
+std::unique_ptr<RegionNames> RegionNames::bundled()
+{
+    return std::unique_ptr<RegionNames>(new RegionNames(region::bundledRegionTable()));
+}
+
 RegionNames::RegionNames(region::RegionTable table) : m_table(std::move(table)) {}
 
 void RegionNames::prepareColumns(char delimiter)

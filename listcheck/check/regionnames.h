@@ -20,9 +20,12 @@ public:
     // Reads the region database's table `city`; nullptr and *error (what is
     // wrong with the file, which the caller names) when it cannot be read.
     static std::unique_ptr<RegionNames> open(const QString &dbFile, QString *error);
+    // The national table built into the program.
+    static std::unique_ptr<RegionNames> bundled();
 
     bool hasCounty(std::uint32_t code) const override { return m_table.contains(code); }
     std::string_view name(std::uint32_t code) const { return m_table.find(code).name; }
+    const region::RegionTable &table() const { return m_table; }
 
     // Prepares the three name columns of every county code in the table as
     // one piece of CSV, each field led by delimiter and quoted as needed.

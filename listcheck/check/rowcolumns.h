@@ -8,6 +8,7 @@
 #include "identity/isodate.h"
 #include "identity/notes.h"
 #include "identity/words.h"
+#include "listcheck/check/cellreading.h"
 #include "listcheck/check/chunkchecker.h"
 #include "listcheck/check/columns.h"
 #include "listcheck/check/crosscheck.h"
@@ -130,19 +131,9 @@ template <> struct ColumnWriter<Column::Verdict> {
 // name no city or county, the 2023 card's digits 2-3 the issuing province).
 inline void appendDocumentRegion(const RowContext &c)
 {
-    const identity::DocumentResult &d = *c.d;
-    std::string_view province;
-    if (d.reading.hasNumber) {
-        if (d.type == identity::DocType::HkMacaoResidencePermit && c.cx.regions)
-            province = c.cx.regions->name(identity::core::provinceKey(d.reading.countyCode()));
-        else if (d.type == identity::DocType::TaiwanResidencePermit)
-            province = identity::docTypeInfo(d.type).regionName;
-        else if (d.type == identity::DocType::ForeignPermanentResident && d.province)
-            province = d.province->name;
-    }
     c.b.flushTo(c.out);
     c.out += c.delimiter;
-    appendField(c.out, province, c.delimiter);
+    appendField(c.out, documentRegion(*c.d, c.cx.regions).name, c.delimiter);
     c.out += c.delimiter;
     c.out += c.delimiter;
 }
@@ -234,11 +225,8 @@ inline void addRowNotes(identity::NoteList &notes, const RowFlags &flags)
 {
     identity::NoteList notes;
     addRowNotes(notes, c.flags);
-    if (c.flags.has(RowFlags::TextFormula))
-        notes.add(identity::NoteCode::TextFormula);
-    identity::addTextNotes(notes, c.r, c.d);
-    if (c.flags.has(RowFlags::WithoutBlanks))
-        notes.add({.code = identity::NoteCode::WithoutBlanks, .text = c.compact});
+    addCellNotes(notes, c.flags.has(RowFlags::TextFormula), c.r, c.d,
+                 c.flags.has(RowFlags::WithoutBlanks) ? c.compact : std::string_view());
     c.text.clear();
     identity::appendNoteText(c.text, notes, c.cx.language);
     c.b.flushTo(c.out);

@@ -51,9 +51,7 @@ struct CsvField {
     // doubled quotes, or text follows the closing quote.
     bool needsUnescaping() const
     {
-        return kind == Kind::Quoted
-            && (contentEnd + 1 != end
-                || text::containsByte(contentBegin, contentEnd, '"'));
+        return kind == Kind::Quoted && (contentEnd + 1 != end || text::containsByte(contentBegin, contentEnd, '"'));
     }
     // The field's text: the content with doubled quotes made single and the
     // text after the closing quote appended (into scratch when that changes

@@ -24,11 +24,16 @@ bool isBundledFile(const QString &dbFile)
 
 } // namespace
 
+RegionTable bundledRegionTable()
+{
+    return RegionTable::fromRows(std::span<const RegionTable::Row>(bundled::kRows, bundled::kRowCount));
+}
+
 RegionTable readRegionTable(const QString &dbFile, LookupStatus *status)
 {
     if (isBundledFile(dbFile)) {
         *status = LookupStatus::Found;
-        return RegionTable::fromRows(std::span<const RegionTable::Row>(bundled::kRows, bundled::kRowCount));
+        return bundledRegionTable();
     }
     return RegionTable::read(dbFile, status);
 }

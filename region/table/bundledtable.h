@@ -14,4 +14,8 @@ namespace region {
 // As RegionTable::read.
 RegionTable readRegionTable(const QString &dbFile, LookupStatus *status);
 
+// The national table built into the program, with no file at all (the
+// library's callers who ship no sfzq6.mdb).
+RegionTable bundledRegionTable();
+
 } // namespace region

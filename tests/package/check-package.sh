@@ -177,8 +177,38 @@ State: █ 查询完毕！如需显示详细资料，请咨询QQ客服：$suppor
   QT_QPA_GENERIC_PLUGINS=quvexaquerydriver:110105491231002 \
   timeout 60 "$root/usr/bin/quvexa"
 
+# 9. The C library's packages: a C program built against the unpacked
+# libquvexa-dev with pkg-config, linked with -lquvexa, run on libquvexa1.
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH)
+lib_root="$work/libroot"
+for package in libquvexa1 libquvexa-dev; do
+  file="$work/out/${package}_${version}_${arch}.deb"
+  if [ ! -f "$file" ]; then
+    fail "no $package package"
+    continue
+  fi
+  dpkg-deb -x "$file" "$lib_root"
+done
+if [ -f "$lib_root/usr/lib/$multiarch/libquvexa.so.1" ]; then
+  exported=$(nm -D --defined-only --with-symbol-versions "$lib_root/usr/lib/$multiarch/libquvexa.so.1" \
+    | awk '{print $3}' | grep -v -e '^quvexa_[a-z0-9_]*@@QUVEXA_1$' -e '^QUVEXA_1$' || true)
+  [ -z "$exported" ] || fail "libquvexa.so.1 exports more than quvexa_* under QUVEXA_1: $exported"
+  flags=$(PKG_CONFIG_SYSROOT_DIR="$lib_root" PKG_CONFIG_LIBDIR="$lib_root/usr/lib/$multiarch/pkgconfig" \
+    pkg-config --cflags --libs quvexa) || fail "pkg-config quvexa"
+  source_dir=$(cd "$(dirname "$0")" && pwd)
+  # shellcheck disable=SC2086 # the flags are words
+  if cc -std=c99 -o "$work/checklines" "$source_dir/../capi/checklines.c" $flags 2>"$work/cc.log"; then
+    printf '110105491231002\n' >"$work/one.txt"
+    out=$(LD_LIBRARY_PATH="$lib_root/usr/lib/$multiarch" "$work/checklines" --today=20250630 "$work/one.txt" 2>&1)
+    [[ "$out" == *"110105491231002,11010519491231002X,有效（15位已升级）,北京市,市辖区,朝阳区,1949-12-31,女"* ]] \
+      || fail "checklines built with pkg-config: $out"
+  else
+    fail "a C program does not build against libquvexa-dev: $(cat "$work/cc.log")"
+  fi
+fi
+
 if [ "$failures" -gt 0 ]; then
   echo "$failures check(s) failed" >&2
   exit 1
 fi
-echo "package $deb_name: control fields, file list, validators, unpacked tools and program all pass"
+echo "packages $deb_name, libquvexa1, libquvexa-dev: control fields, file list, validators, unpacked tools, program and C library all pass"
