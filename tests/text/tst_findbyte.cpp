@@ -55,7 +55,10 @@ void TestFindByte::agreesWithALoop()
                     const char *want = byLoop(p, end, needle);
                     if (text::findByte(p, end, needle) != want)
                         QFAIL(qPrintable(QStringLiteral("offset %1 length %2 at %3 second %4")
-                                             .arg(offset).arg(length).arg(at).arg(second)));
+                                             .arg(offset)
+                                             .arg(length)
+                                             .arg(at)
+                                             .arg(second)));
                     if (second < length && second != at)
                         buffer[offset + second] = filler;
                 }
