@@ -20,12 +20,14 @@
 // of the corpus (0) or of the corpus with its own columns (1).
 
 #include "identity/deepcheck.h"
+#include "listcheck/cellcheck.h"
 #include "listcheck/check/chunkchecker.h"
 #include "listcheck/check/duplicates.h"
 #include "listcheck/check/regionnames.h"
 #include "listcheck/input/listlayout.h"
 #include "listcheck/input/nonasciiscan.h"
 #include "listcheck/listcheck.h"
+#include "quvexa/quvexa.h"
 #include "region/lookup/citytable.h"
 #include "region/lookup/libmdbenvironment.h"
 #include "region/table/regiontable.h"
@@ -147,6 +149,49 @@ void BM_DeepCheck(benchmark::State &state)
     state.SetItemsProcessed(state.iterations());
 }
 BENCHMARK(BM_DeepCheck);
+
+// The engine's check of one text as the library gives it: the deep check
+// and the document, the region names, birth date, sex, age and notes.
+void BM_CellCheck(benchmark::State &state)
+{
+    QString error;
+    const std::unique_ptr<listcheck::CellChecker> checker =
+        listcheck::CellChecker::open(QStringLiteral(BUNDLED_MDB), &error);
+    const std::vector<std::string> &numbers = corpusFile().numbers;
+    listcheck::CheckedCell cell;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        checker->check(numbers[i], 20250630, 20250630, &cell);
+        benchmark::DoNotOptimize(cell);
+        if (++i == numbers.size())
+            i = 0;
+    }
+    state.SetItemsProcessed(state.iterations());
+}
+BENCHMARK(BM_CellCheck);
+
+// The C library's single check on the same numbers: the engine's check
+// above, across the C interface into a quvexa_result.
+void BM_CapiCheck(benchmark::State &state)
+{
+    quvexa_checker *checker = quvexa_open(BUNDLED_MDB, nullptr);
+    quvexa_check_options options;
+    quvexa_check_options_init(&options);
+    options.today = 20250630;
+    const std::vector<std::string> &numbers = corpusFile().numbers;
+    quvexa_result result;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const std::string &n = numbers[i];
+        quvexa_check(checker, n.data(), n.size(), &options, &result, nullptr);
+        benchmark::DoNotOptimize(result);
+        if (++i == numbers.size())
+            i = 0;
+    }
+    state.SetItemsProcessed(state.iterations());
+    quvexa_close(checker);
+}
+BENCHMARK(BM_CapiCheck);
 
 void BM_RegionTableFind(benchmark::State &state)
 {

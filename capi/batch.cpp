@@ -111,7 +111,7 @@ quvexa_batch *checkAll(const quvexa_checker *checker, Source source, std::size_t
                         quvexa_row &row = batch->rows[i];
                         capi::fillRow(*checker, cell, &row);
                         if (!keys.empty())
-                            keys[i] = cell.personKey;
+                            keys[i] = cell.personKey();
                         const std::uint32_t n = capi::noteItems(cell, items);
                         row.has_notes = n > 0;
                         notes.items.insert(notes.items.end(), items, items + n);

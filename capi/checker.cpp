@@ -4,6 +4,7 @@
 
 #include "identity/deepcheck.h"
 #include "identity/documenttypes.h"
+#include "identity/numbercore.h"
 #include "identity/provinces.h"
 
 #include <QDate>
@@ -16,11 +17,8 @@ std::uint32_t quvexa_checker::nameId(const listcheck::CellRegion &region) const
 {
     if (region.name.empty())
         return 0;
-    if (region.code < idOfCode.size()) {
-        const std::uint32_t id = idOfCode[region.code];
-        if (id != 0 && names[id] == region.name)
-            return id;
-    }
+    if (region.fromTable && region.code < idOfCode.size())
+        return idOfCode[region.code];
     const auto it = idOfName.find(region.name);
     return it == idOfName.end() ? 0 : it->second;
 }
@@ -29,7 +27,8 @@ namespace capi {
 
 bool calendarDay(std::uint32_t d)
 {
-    return QDate(static_cast<int>(d / 10000), static_cast<int>(d / 100 % 100), static_cast<int>(d % 100)).isValid();
+    return identity::core::isCalendarDay(static_cast<int>(d / 10000), static_cast<int>(d / 100 % 100),
+                                         static_cast<int>(d % 100));
 }
 
 std::uint32_t dayOrToday(std::uint32_t d) { return d != 0 ? d : identity::packedDate(QDate::currentDate()); }
@@ -85,6 +84,13 @@ void numberNames(quvexa_checker &c)
         const listcheck::CellRegion r = c.cells->regionAt(i);
         if (r.code < c.idOfCode.size() && !r.name.empty())
             c.idOfCode[r.code] = c.idOfName.at(r.name);
+    }
+    c.idsOfCounty.resize(c.cells->regionCount());
+    for (std::size_t i = 0; i < c.cells->regionCount(); ++i) {
+        const std::uint32_t county = c.cells->regionAt(i).code;
+        const std::uint32_t codes[3] = {identity::core::provinceKey(county), identity::core::cityKey(county), county};
+        for (std::size_t k = 0; k < 3; ++k)
+            c.idsOfCounty[i][k] = c.idOfCode[codes[k]];
     }
 }
 

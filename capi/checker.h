@@ -8,6 +8,7 @@
 
 #include <QString>
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -23,6 +24,9 @@ struct quvexa_checker {
     std::vector<std::string> names;
     std::unordered_map<std::string_view, std::uint32_t> idOfName;
     std::vector<std::uint32_t> idOfCode; // by six-digit code, for the table's rows; 0: none
+    // The province, city and county ids by the county's row in the table
+    // (CheckedCell::regionIndex): one look-up a text.
+    std::vector<std::array<std::uint32_t, 3>> idsOfCounty;
 
     std::uint32_t nameId(const listcheck::CellRegion &region) const;
 };

@@ -14,6 +14,8 @@ namespace capi {
 
 std::uint32_t noteItems(const listcheck::CheckedCell &cell, quvexa_note *notes)
 {
+    if (!cell.hasNotes())
+        return 0;
     const identity::NoteList list = cell.notes();
     std::uint32_t n = 0;
     for (const identity::NoteItem &item : list.items()) {
@@ -37,10 +39,14 @@ std::uint32_t noteItems(const listcheck::CheckedCell &cell, quvexa_note *notes)
 
 void fillRow(const quvexa_checker &checker, const listcheck::CheckedCell &cell, quvexa_row *row)
 {
-    std::memset(row, 0, sizeof *row);
     row->duplicate_of = -1;
     const std::string_view number = cell.number();
-    std::memcpy(row->number, number.data(), std::min(number.size(), sizeof row->number));
+    if (number.size() == sizeof row->number)
+        std::memcpy(row->number, number.data(), sizeof row->number);
+    else
+        std::memset(row->number, 0, sizeof row->number);
+    row->has_notes = 0;
+    row->reserved = 0;
     row->verdict = static_cast<std::uint8_t>(cell.outcome);
     row->doc_type = static_cast<std::uint8_t>(cell.type);
     row->sex = static_cast<std::uint8_t>(!cell.sexKnown ? QUVEXA_SEX_UNKNOWN : cell.male ? QUVEXA_MALE : QUVEXA_FEMALE);
@@ -49,19 +55,28 @@ void fillRow(const quvexa_checker &checker, const listcheck::CheckedCell &cell, 
     row->province_code = cell.regions[0].code;
     row->city_code = cell.regions[1].code;
     row->county_code = cell.regions[2].code;
-    row->province_name = checker.nameId(cell.regions[0]);
-    row->city_name = checker.nameId(cell.regions[1]);
-    row->county_name = checker.nameId(cell.regions[2]);
+    if (cell.regionIndex >= 0) {
+        const std::array<std::uint32_t, 3> &ids = checker.idsOfCounty[static_cast<std::size_t>(cell.regionIndex)];
+        row->province_name = ids[0];
+        row->city_name = ids[1];
+        row->county_name = ids[2];
+    } else {
+        row->province_name = checker.nameId(cell.regions[0]);
+        row->city_name = checker.nameId(cell.regions[1]);
+        row->county_name = checker.nameId(cell.regions[2]);
+    }
 }
 
 void fillResult(const quvexa_row &row, const quvexa_note *notes, std::uint32_t noteCount, quvexa_result *result)
 {
-    std::memset(result, 0, sizeof *result);
+    // Field by field: the notes' room (two kilobytes) is left as it is past
+    // note_count, which costs a single check more than the check itself.
     result->verdict = static_cast<quvexa_verdict>(row.verdict);
     result->doc_type = static_cast<quvexa_doc_type>(row.doc_type);
     result->valid = row.verdict == QUVEXA_VALID || row.verdict == QUVEXA_VALID_UPGRADED;
-    if (row.number[0] != '\0')
-        std::memcpy(result->number, row.number, sizeof row.number);
+    const bool hasNumber = row.number[0] != '\0';
+    std::memcpy(result->number, row.number, hasNumber ? sizeof row.number : 0);
+    result->number[hasNumber ? sizeof row.number : 0] = '\0';
     result->province_code = row.province_code;
     result->city_code = row.city_code;
     result->county_code = row.county_code;
@@ -73,7 +88,7 @@ void fillResult(const quvexa_row &row, const quvexa_note *notes, std::uint32_t n
     result->age = row.age;
     result->duplicate_of = row.duplicate_of;
     result->note_count = std::min<std::uint32_t>(noteCount, QUVEXA_MAX_NOTES);
-    if (result->note_count > 0)
+    if (result->note_count > 0 && notes != result->notes)
         std::memcpy(result->notes, notes, result->note_count * sizeof *notes);
 }
 

@@ -20,8 +20,7 @@ quvexa_status quvexa_check(const quvexa_checker *checker, const char *text, size
                            const quvexa_check_options *options, quvexa_result *result, quvexa_error *error)
 {
     return capi::guarded(error, [&] {
-        quvexa_check_options o;
-        quvexa_check_options_init(&o);
+        quvexa_check_options o{sizeof o, 0, 0, 1, 0};
         if (!checker || !result || (!text && length != 0 && length != static_cast<size_t>(-1)))
             return capi::fail(error, QUVEXA_ERROR_ARGUMENT, "quvexa_check: a checker, a text and a result are needed");
         if (options && !capi::readCheckOptions(*options, &o, error))
@@ -33,9 +32,8 @@ quvexa_status quvexa_check(const quvexa_checker *checker, const char *text, size
                               capi::dayOrToday(o.age_on != 0 ? o.age_on : o.today), &cell);
         quvexa_row row;
         capi::fillRow(*checker, cell, &row);
-        quvexa_note notes[QUVEXA_MAX_NOTES];
-        const std::uint32_t n = capi::noteItems(cell, notes);
-        capi::fillResult(row, notes, n, result);
+        const std::uint32_t n = capi::noteItems(cell, result->notes);
+        capi::fillResult(row, result->notes, n, result);
         capi::succeed(error);
         return QUVEXA_OK;
     });

@@ -22,7 +22,19 @@ std::unique_ptr<CellChecker> CellChecker::open(const QString &dbFile, QString *e
     return std::unique_ptr<CellChecker>(new CellChecker(std::move(regions)));
 }
 
-CellChecker::CellChecker(std::unique_ptr<RegionNames> regions) : m_regions(std::move(regions)) {}
+CellChecker::CellChecker(std::unique_ptr<RegionNames> regions) : m_regions(std::move(regions))
+{
+    const region::RegionTable &table = m_regions->table();
+    m_namesByIndex.resize(static_cast<std::size_t>(table.size()));
+    for (qsizetype i = 0; i < table.size(); ++i) {
+        const std::uint32_t county = table.codeAt(i);
+        m_namesByIndex[static_cast<std::size_t>(i)] = {m_regions->name(identity::core::provinceKey(county)),
+                                                       m_regions->name(identity::core::cityKey(county)),
+                                                       m_regions->name(county)};
+    }
+}
+
+std::uint64_t CheckedCell::personKey() const { return reading.hasNumber ? duplicateKey(reading.number) : 0; }
 
 CellChecker::~CellChecker() = default;
 
@@ -47,21 +59,25 @@ void CellChecker::check(std::string_view id, std::uint32_t today, std::uint32_t 
 
     const identity::DeepResult &shown = c->hasDocument ? c->document.reading : r;
     c->regions = {};
+    c->regionIndex = -1;
     if (c->type != identity::DocType::Citizen && c->type != identity::DocType::Unrecognised) {
         const DocumentRegion region = documentRegion(c->document, regions);
         c->regions[0] = {region.code, region.name};
     } else if (shown.hasNumber) {
         const std::uint32_t county = shown.countyCode();
         const std::uint32_t codes[3] = {identity::core::provinceKey(county), identity::core::cityKey(county), county};
+        c->regionIndex = regions->table().indexOf(county);
         for (std::size_t i = 0; i < 3; ++i)
-            c->regions[i] = {codes[i], regions->name(codes[i])};
+            c->regions[i] = {codes[i],
+                             c->regionIndex >= 0 ? m_namesByIndex[static_cast<std::size_t>(c->regionIndex)][i]
+                                                 : regions->name(codes[i]),
+                             true};
     }
     c->birthDate = shown.birthDate;
     c->sexKnown = c->hasDocument ? c->document.sexKnown() : r.hasNumber;
     c->male = c->sexKnown && shown.male();
     // As the list's 年龄 column: from deepCheck's reading of the text.
     c->age = ageOn != 0 && r.birthDate != 0 ? identity::completedYears(r.birthDate, ageOn) : -1;
-    c->personKey = r.hasNumber ? duplicateKey(r.number) : 0;
 }
 
 std::size_t CellChecker::regionCount() const { return static_cast<std::size_t>(m_regions->table().size()); }
@@ -69,7 +85,7 @@ std::size_t CellChecker::regionCount() const { return static_cast<std::size_t>(m
 CellRegion CellChecker::regionAt(std::size_t index) const
 {
     const std::uint32_t code = m_regions->table().codeAt(static_cast<qsizetype>(index));
-    return {code, m_regions->name(code)};
+    return {code, m_regions->name(code), true};
 }
 
 FirstSeen::FirstSeen(std::size_t expected) : m_table(std::make_unique<DuplicateTable>(expected)) {}

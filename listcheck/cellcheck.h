@@ -19,6 +19,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace listcheck {
 
@@ -27,7 +28,8 @@ class DuplicateTable;
 
 struct CellRegion {
     std::uint32_t code = 0; // six digits (110000); 0: none
-    std::string_view name;  // UTF-8, the table's; empty when it has none
+    std::string_view name;  // UTF-8; empty when there is none
+    bool fromTable = false; // name is the region table's row for code
 };
 
 struct CheckedCell {
@@ -39,8 +41,8 @@ struct CheckedCell {
     std::uint32_t birthDate = 0; // yyyymmdd; 0: none
     bool sexKnown = false;       // the number's rules say position 17 carries the sex
     bool male = false;
-    int age = -1;                // completed years on the day asked for; -1: none
-    std::uint64_t personKey = 0; // for FirstSeen; 0: no number to know the person by
+    int age = -1;                  // completed years on the day asked for; -1: none
+    std::int32_t regionIndex = -1; // the county's row in the table (CellChecker::regionAt); -1: none
 
     // How it was read, which number(), the notes and the above come from.
     identity::DeepResult reading;
@@ -50,6 +52,11 @@ struct CheckedCell {
     std::string compact; // the number without its blanks, when valid so; else empty
 
     bool valid() const { return !identity::needsAttention(outcome); }
+    // Whether notes() has anything: most texts have no notes.
+    bool hasNotes() const { return textFormula || hasDocument || !compact.empty() || !identity::quietText(reading); }
+    // The key the person is known by, for FirstSeen; 0: no number to know
+    // the person by.
+    std::uint64_t personKey() const;
     // The 18-character number, or empty.
     std::string_view number() const { return (hasDocument ? document.reading : reading).numberView(); }
     // The notes column's items, in order: views into this cell, valid while
@@ -78,6 +85,9 @@ public:
 private:
     explicit CellChecker(std::unique_ptr<RegionNames> regions);
     std::unique_ptr<RegionNames> m_regions;
+    // Province, city and county names by the county's row: one look-up a
+    // text instead of three.
+    std::vector<std::array<std::string_view, 3>> m_namesByIndex;
 };
 
 // The first row of each person among rows seen in order: the table the list
@@ -90,7 +100,7 @@ public:
     FirstSeen(const FirstSeen &) = delete;
     FirstSeen &operator=(const FirstSeen &) = delete;
 
-    // key: CheckedCell::personKey (not 0); row: 1 to 2^37 - 1. Returns the
+    // key: CheckedCell::personKey() (not 0); row: 1 to 2^37 - 1. Returns the
     // row the key was first seen on, or 0 when this is its first time;
     // *secondTime: this is its second time.
     std::uint64_t see(std::uint64_t key, std::uint64_t row, bool *secondTime);
