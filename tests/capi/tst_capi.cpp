@@ -282,10 +282,12 @@ int onProgress(const quvexa_progress *p, void *user)
 QString writeList(const QTemporaryDir &dir, int rows)
 {
     const QString path = dir.filePath(QStringLiteral("名单 2026.csv"));
-    std::ofstream out(path.toStdString());
-    out << "姓名,身份证号码\n";
+    QByteArray text = "姓名,身份证号码\n";
     for (int i = 0; i < rows; ++i)
-        out << "张三," << (i % 3 == 0 ? "11010519491231002X" : i % 3 == 1 ? "110105491231002" : "123") << "\n";
+        text += i % 3 == 0 ? "张三,11010519491231002X\n" : i % 3 == 1 ? "张三,110105491231002\n" : "张三,123\n";
+    QFile out(path);
+    if (!out.open(QIODevice::WriteOnly) || out.write(text) != text.size())
+        return {};
     return path;
 }
 
