@@ -31,6 +31,11 @@ packages=(
   g++-mingw-w64-x86-64-posix binutils-mingw-w64-x86-64 libz-mingw-w64-dev
   ninja-build autoconf automake libtool
   wine wine64 nsis locales
+  # The Python package on libquvexa (python/): pybind11, pandas, its tests
+  # with pytest and Dask's distributed scheduler, pip's build from the source
+  # tree, and python-stdnum, the yardstick of bench/bench_python.py.
+  python3-dev pybind11-dev python3-numpy python3-pandas python3-pytest python3-dask python3-distributed
+  python3-setuptools python3-stdnum
 )
 # The independent reader the writer tests use runs on Node.js; a machine may
 # already carry a Node.js with its own npm, which Debian's npm conflicts with.

@@ -195,7 +195,8 @@ typedef struct quvexa_check_options {
     /* The day dates are judged against (a birth date after it is
      * QUVEXA_FUTURE_DATE), yyyymmdd; 0: today, on the machine's clock. */
     uint32_t today;
-    /* The day ages are counted on, yyyymmdd; 0: today. */
+    /* The day ages are counted on, yyyymmdd; 0: the day of the check
+     * (today above). */
     uint32_t age_on;
     /* Batches: look for persons listed twice (the 15- and 18-character
      * forms of one number are one person). 1 by default. */
@@ -244,7 +245,8 @@ QUVEXA_API quvexa_status quvexa_check(const quvexa_checker *checker, const char 
 
 /* The notes as the notes column writes them, items joined, in language,
  * into buffer (NUL-terminated, cut at a character boundary when it is too
- * small). Returns the length the whole text needs, without the NUL. */
+ * small; buffer may be NULL with size 0). Returns the length the whole
+ * text needs, without the NUL. */
 QUVEXA_API size_t quvexa_notes_text(const quvexa_result *result, quvexa_language language, char *buffer, size_t size);
 
 /* ---- Batches ----------------------------------------------------------- */
@@ -307,7 +309,7 @@ typedef struct quvexa_file_options {
     quvexa_output_format format;
     int threads;        /* 0: one per core */
     uint32_t today;     /* yyyymmdd; 0: today */
-    uint32_t age_on;    /* yyyymmdd; 0: today */
+    uint32_t age_on;    /* yyyymmdd; 0: the day of the check (today) */
     int summary_only;   /* counts only: no output is written */
     int only_problems;  /* write the header and the rows needing attention */
     int duplicates;     /* 1 by default */
