@@ -193,6 +193,26 @@ void BM_CapiCheck(benchmark::State &state)
 }
 BENCHMARK(BM_CapiCheck);
 
+// The C library's cheap check (verdict, type, number), as a filter or an
+// index asks it.
+void BM_CapiVerdict(benchmark::State &state)
+{
+    quvexa_checker *checker = quvexa_open(BUNDLED_MDB, nullptr);
+    const std::vector<std::string> &numbers = corpusFile().numbers;
+    quvexa_verdict verdict;
+    std::size_t i = 0;
+    for (auto _ : state) {
+        const std::string &n = numbers[i];
+        quvexa_check_verdict(checker, n.data(), n.size(), 20250630, &verdict, nullptr, nullptr, nullptr);
+        benchmark::DoNotOptimize(verdict);
+        if (++i == numbers.size())
+            i = 0;
+    }
+    state.SetItemsProcessed(state.iterations());
+    quvexa_close(checker);
+}
+BENCHMARK(BM_CapiVerdict);
+
 void BM_RegionTableFind(benchmark::State &state)
 {
     region::LookupStatus status;

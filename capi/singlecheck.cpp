@@ -39,6 +39,34 @@ quvexa_status quvexa_check(const quvexa_checker *checker, const char *text, size
     });
 }
 
+quvexa_status quvexa_check_verdict(const quvexa_checker *checker, const char *text, size_t length, uint32_t today,
+                                   quvexa_verdict *verdict, quvexa_doc_type *docType, char *number, quvexa_error *error)
+{
+    return capi::guarded(error, [&] {
+        if (!checker || (!text && length != 0 && length != static_cast<size_t>(-1)))
+            return capi::fail(error, QUVEXA_ERROR_ARGUMENT, "quvexa_check_verdict: a checker and a text are needed");
+        if (today != 0 && !capi::calendarDay(today))
+            return capi::fail(error, QUVEXA_ERROR_ARGUMENT, "today is not a calendar day (yyyymmdd)");
+        if (length == static_cast<size_t>(-1))
+            length = text ? std::strlen(text) : 0;
+        // Kept by the thread: a fresh cell is cleared on every call, which
+        // costs a filter over millions of rows as much as the judging.
+        thread_local listcheck::CheckedCell cell;
+        checker->cells->judge(std::string_view(text ? text : "", length), capi::dayOrToday(today), &cell);
+        if (verdict)
+            *verdict = static_cast<quvexa_verdict>(cell.outcome);
+        if (docType)
+            *docType = static_cast<quvexa_doc_type>(cell.type);
+        if (number) {
+            const std::string_view n = cell.number();
+            std::memcpy(number, n.data(), n.size());
+            number[n.size()] = '\0';
+        }
+        capi::succeed(error);
+        return QUVEXA_OK;
+    });
+}
+
 size_t quvexa_notes_text(const quvexa_result *result, quvexa_language language, char *buffer, size_t size)
 {
     if (!result)

@@ -38,7 +38,7 @@ std::uint64_t CheckedCell::personKey() const { return reading.hasNumber ? duplic
 
 CellChecker::~CellChecker() = default;
 
-void CellChecker::check(std::string_view id, std::uint32_t today, std::uint32_t ageOn, CheckedCell *c) const
+void CellChecker::judge(std::string_view id, std::uint32_t today, CheckedCell *c) const
 {
     const RegionNames *const regions = m_regions.get();
     c->reading = identity::deepCheck(id, today, regions);
@@ -56,7 +56,13 @@ void CellChecker::check(std::string_view id, std::uint32_t today, std::uint32_t 
     c->type = c->hasDocument ? c->document.type : identity::plainDocType(r);
     if (!validWithoutBlanks(id, r, c->outcome, today, regions, &c->compact))
         c->compact.clear();
+}
 
+void CellChecker::check(std::string_view id, std::uint32_t today, std::uint32_t ageOn, CheckedCell *c) const
+{
+    judge(id, today, c);
+    const RegionNames *const regions = m_regions.get();
+    const identity::DeepResult &r = c->reading;
     const identity::DeepResult &shown = c->hasDocument ? c->document.reading : r;
     c->regions = {};
     c->regionIndex = -1;

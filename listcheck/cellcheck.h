@@ -77,6 +77,10 @@ public:
     // Checks utf8 into *cell (its storage reused). today and ageOn are
     // yyyymmdd; ageOn 0: no age. Safe from many threads at once.
     void check(std::string_view utf8, std::uint32_t today, std::uint32_t ageOn, CheckedCell *cell) const;
+    // Only what the text is: outcome, type, number() and the notes; the
+    // regions, birth date, sex and age are left as they were. For filters
+    // and indexes, which ask millions of texts no more.
+    void judge(std::string_view utf8, std::uint32_t today, CheckedCell *cell) const;
 
     // The table's rows: their number, and each one's code and name.
     std::size_t regionCount() const;

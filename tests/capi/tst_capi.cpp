@@ -2,6 +2,7 @@
 // message, the options' sizes and dates, the single check agreeing with the
 // batch and the buffer forms, duplicates across the 15- and 18-character
 // forms, lists with progress and cancelling, and a checker shared by threads.
+// The cheap verdict check agrees with the full one.
 // (What each text is checked as is held against quvexa-check by checklines.)
 #include <QTemporaryDir>
 #include <QTest>
@@ -176,6 +177,14 @@ void TestCapi::singleBatchAndBufferAgree()
         QCOMPARE(quvexa_batch_result(byPointer, i, &fromBatch, nullptr), QUVEXA_OK);
         one.duplicate_of = fromBatch.duplicate_of; // the single check has no batch to repeat
         QVERIFY2(sameResult(one, fromBatch), texts[i].c_str());
+        // The cheap check says what the full one says.
+        quvexa_verdict verdict;
+        quvexa_doc_type type;
+        char number[19];
+        QCOMPARE(quvexa_check_verdict(k.c, texts[i].data(), texts[i].size(), o.today, &verdict, &type, number, nullptr),
+                 QUVEXA_OK);
+        QVERIFY2(verdict == one.verdict && type == one.doc_type && std::strcmp(number, one.number) == 0,
+                 texts[i].c_str());
         char text[1024];
         quvexa_batch_notes_text(byPointer, i, QUVEXA_ENGLISH, text, sizeof text);
         QCOMPARE(std::string(text), notesOf(one, QUVEXA_ENGLISH));

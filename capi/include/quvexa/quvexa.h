@@ -243,6 +243,14 @@ typedef struct quvexa_result {
 QUVEXA_API quvexa_status quvexa_check(const quvexa_checker *checker, const char *text, size_t length,
                                       const quvexa_check_options *options, quvexa_result *result, quvexa_error *error);
 
+/* Only the verdict, the document type and the 18-character number of text
+ * (number: room for 19 bytes, "" when none; any of the three may be
+ * NULL), without the region names, notes, birth date and age: the cheap
+ * check for a filter or an index. today as in quvexa_check_options. */
+QUVEXA_API quvexa_status quvexa_check_verdict(const quvexa_checker *checker, const char *text, size_t length,
+                                              uint32_t today, quvexa_verdict *verdict, quvexa_doc_type *doc_type,
+                                              char *number, quvexa_error *error);
+
 /* The notes as the notes column writes them, items joined, in language,
  * into buffer (NUL-terminated, cut at a character boundary when it is too
  * small; buffer may be NULL with size 0). Returns the length the whole
