@@ -36,6 +36,9 @@ packages=(
   # tree, and python-stdnum, the yardstick of bench/bench_python.py.
   python3-dev pybind11-dev python3-numpy python3-pandas python3-pytest python3-dask python3-distributed
   python3-setuptools python3-stdnum
+  # The PostgreSQL extension (postgres/), built with PGXS and tested on a
+  # server of its own.
+  postgresql-15 postgresql-server-dev-15
 )
 # The independent reader the writer tests use runs on Node.js; a machine may
 # already carry a Node.js with its own npm, which Debian's npm conflicts with.

@@ -1,0 +1,91 @@
+#!/usr/bin/env bash
+# Builds the Debian packages postgresql-NN-quvexa and libquvexa1 from a
+# built tree, checks the extension package's control fields, file list and
+# lintian, unpacks both into a temporary root and runs the extension's tests
+# (run-tests.sh) on a server loading the unpacked files.
+#
+#   check-postgres-package.sh BUILD_DIR VERSION COMPONENT
+#
+# Exit status 0 when everything holds; otherwise 1 after every failed check
+# is named on stderr.
+set -uo pipefail
+
+build=$1 version=$2 component=$3
+here=$(cd "$(dirname "$0")" && pwd)
+pg_config=${PG_CONFIG:-pg_config}
+arch=$(dpkg --print-architecture)
+multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || gcc -print-multiarch)
+major=$("$pg_config" --version | grep -oE '[0-9]+' | head -1)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failures=0
+
+fail() {
+  echo "FAIL: $*" >&2
+  failures=$((failures + 1))
+}
+
+if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" -D "CPACK_COMPONENTS_ALL=$component;libquvexa1" \
+  >"$work/cpack.log" 2>&1; then
+  cat "$work/cpack.log" >&2
+  echo "FAIL: cpack could not build the packages" >&2
+  exit 1
+fi
+deb="$work/out/${component}_${version}_${arch}.deb"
+library="$work/out/libquvexa1_${version}_${arch}.deb"
+for package in "$deb" "$library"; do
+  if [ ! -f "$package" ]; then
+    echo "FAIL: cpack wrote no $(basename "$package"); it wrote: $(ls "$work/out")" >&2
+    exit 1
+  fi
+done
+
+field() { dpkg-deb -f "$deb" "$1"; }
+[ "$(field Package)" = "$component" ] || fail "Package is '$(field Package)'"
+[ "$(field Version)" = "$version" ] || fail "Version is '$(field Version)'"
+[ "$(field Section)" = database ] || fail "Section is '$(field Section)'"
+for dependency in "libquvexa1 (= $version)" "postgresql-$major" libc6; do
+  [[ ", $(field Depends)," == *", $dependency,"* ]] || fail "Depends lacks '$dependency': $(field Depends)"
+done
+
+pkglibdir=$("$pg_config" --pkglibdir)
+sharedir=$("$pg_config" --sharedir)
+expected=$(printf '%s\n' ".$pkglibdir/quvexa.so" ".$sharedir/extension/quvexa.control" \
+  ".$sharedir/extension/quvexa--1.0.sql" "./usr/share/doc/$component/changelog.gz" \
+  "./usr/share/doc/$component/copyright" | sort)
+actual=$(dpkg-deb -c "$deb" | awk '$6 !~ /\/$/ { print $6 }' | sort)
+if [ "$actual" != "$expected" ]; then
+  fail "file list differs (< expected, > in the package)"
+  diff <(echo "$expected") <(echo "$actual") >&2
+fi
+modes=$(dpkg-deb -c "$deb" | awk -v f=".$pkglibdir/quvexa.so" '$6 == f { print $1 }')
+[ "$modes" = "-rw-r--r--" ] || fail "quvexa.so has mode $modes"
+
+# Errors and warnings fail, as for the other packages (tests/package).
+lintian_out=$(lintian --allow-root --pedantic "$deb" 2>&1)
+if grep -E '^[EW]: ' <<<"$lintian_out" >&2; then
+  fail "lintian reports errors or warnings"
+fi
+
+root="$work/root"
+dpkg-deb -x "$deb" "$root"
+dpkg-deb -x "$library" "$root"
+module="$root$pkglibdir/quvexa.so"
+if readelf -d "$module" | grep -qE 'RPATH|RUNPATH'; then
+  fail "the installed module carries a run path: $(readelf -d "$module" | grep -E 'RPATH|RUNPATH')"
+fi
+readelf -d "$module" | grep -q 'NEEDED.*\[libquvexa\.so\.1\]' || fail "quvexa.so does not link libquvexa.so.1"
+if readelf -S "$module" | grep -q '\.debug_info'; then
+  fail "quvexa.so is not stripped"
+fi
+
+# The unpacked extension and library, loaded by a real server.
+if ! "$here/run-tests.sh" --root "$root" "$root/usr/lib/$multiarch" >&2; then
+  fail "the extension's tests failed on the unpacked package"
+fi
+
+if [ "$failures" -ne 0 ]; then
+  echo "$failures check(s) failed" >&2
+  exit 1
+fi
+echo "$component: all checks passed"
