@@ -64,6 +64,28 @@ void decodeEscapes(std::string &text, std::size_t from)
     text += out;
 }
 
+void appendEscaped(std::string &out, std::string_view text)
+{
+    const auto isEscape = [&](std::size_t p) {
+        return text.compare(p, 2, "_x") == 0 && p + 7 <= text.size() && text[p + 6] == '_' && hexValue(text[p + 2]) >= 0
+            && hexValue(text[p + 3]) >= 0 && hexValue(text[p + 4]) >= 0 && hexValue(text[p + 5]) >= 0;
+    };
+    for (std::size_t p = 0; p < text.size(); ++p) {
+        const char c = text[p];
+        if (c == '\0') {
+            out += "_x0000_";
+        } else if (c == '_' && isEscape(p)) {
+            out += "_x005F_";
+        } else if (c == '\xEF' && p + 2 < text.size() && text[p + 1] == '\xBF'
+                   && (text[p + 2] == '\xBE' || text[p + 2] == '\xBF')) {
+            out += text[p + 2] == '\xBE' ? "_xFFFE_" : "_xFFFF_";
+            p += 2;
+        } else {
+            out += c;
+        }
+    }
+}
+
 class SharedStringsHandler : public XmlHandler {
 public:
     SharedStrings &table;

@@ -36,4 +36,11 @@ private:
 // character, in place.
 void decodeEscapes(std::string &text, std::size_t from);
 
+// The other way, for a text a workbook is to hold (valid UTF-8): a
+// character XML 1.0 does not allow and that the writer would put in raw
+// (NUL, U+FFFE, U+FFFF) as its escape, and the underscore of a text that
+// reads as an escape (_x0041_) as _x005F_, so that a reader gives the text
+// back as it was. The other control characters the writer escapes itself.
+void appendEscaped(std::string &out, std::string_view text);
+
 } // namespace workbook

@@ -4,6 +4,7 @@
 #include "platform/narrowpath.h"
 #include "text/utf8.h"
 #include "workbook/identityshape.h"
+#include "workbook/sharedstrings.h"
 
 #include <QDir>
 #include <QFile>
@@ -213,9 +214,11 @@ bool WorkbookWriter::writeCell(std::uint32_t row, std::uint32_t column, const Ce
                             .arg(characters)
                             .arg(kMaxCellCharacters));
         *width = textWidth(m_scratch);
-        const lxw_error rc = m_scratch.empty()
+        m_escaped.clear();
+        appendEscaped(m_escaped, m_scratch);
+        const lxw_error rc = m_escaped.empty()
             ? (flagged ? worksheet_write_blank(m_sheet, row, c, format(style, flagged)) : LXW_NO_ERROR)
-            : worksheet_write_string(m_sheet, row, c, m_scratch.c_str(), format(style, flagged));
+            : worksheet_write_string(m_sheet, row, c, m_escaped.c_str(), format(style, flagged));
         if (rc != LXW_NO_ERROR)
             return fail(
                 QStringLiteral("%1: row %2: %3").arg(m_target).arg(row + 1).arg(QString::fromUtf8(lxw_strerror(rc))));
@@ -356,7 +359,9 @@ bool WorkbookWriter::writeSummary(std::span<const SummaryCount> counts)
     for (const SummaryCount &c : counts) {
         m_scratch.clear();
         text::appendValidUtf8(m_scratch, c.label);
-        if (worksheet_write_string(m_summary, row, 0, m_scratch.c_str(), nullptr) != LXW_NO_ERROR
+        m_escaped.clear();
+        appendEscaped(m_escaped, m_scratch);
+        if (worksheet_write_string(m_summary, row, 0, m_escaped.c_str(), nullptr) != LXW_NO_ERROR
             || (c.counted
                 && worksheet_write_number(m_summary, row, 1, static_cast<double>(c.count), nullptr) != LXW_NO_ERROR))
             return fail(QStringLiteral("%1: cannot write the summary").arg(m_target));

@@ -129,6 +129,7 @@ private:
     std::vector<double> m_reserved;   // reserveWidth()'s
     int m_inputColumns = -1;
     std::string m_scratch;
+    std::string m_escaped;        // m_scratch as the package holds it (appendEscaped)
     std::vector<Cell> m_appended; // the texts of the row-after-row form
     QString m_error;
 };

@@ -340,6 +340,70 @@ private slots:
         QVERIFY(!writer.commit());
     }
 
+    // Texts whose characters XML 1.0 does not allow, or that read as the
+    // package's escapes: the workbook is well-formed XML and gives every
+    // text back as it was (bytes that are no UTF-8 as U+FFFD).
+    void textsReadBack_data()
+    {
+        QTest::addColumn<QByteArray>("text");
+        QTest::addColumn<QByteArray>("readBack");
+        QTest::newRow("U+FFFE") << QByteArray("a\xEF\xBF\xBE"
+                                              "b")
+                                << QByteArray("a\xEF\xBF\xBE"
+                                              "b");
+        QTest::newRow("U+FFFF") << QByteArray("\xEF\xBF\xBF") << QByteArray("\xEF\xBF\xBF");
+        QTest::newRow("U+FFFD stays") << QByteArray("\xEF\xBF\xBD") << QByteArray("\xEF\xBF\xBD");
+        QTest::newRow("C0 controls") << QByteArray("\x01\x0B\x1F|") << QByteArray("\x01\x0B\x1F|");
+        QTest::newRow("NUL") << QByteArray("a\0b", 3) << QByteArray("a\0b", 3);
+        QTest::newRow("tab and line ends") << QByteArray("a\tb\r\nc") << QByteArray("a\tb\r\nc");
+        QTest::newRow("text like an escape") << QByteArray("_x0041_") << QByteArray("_x0041_");
+        QTest::newRow("an escaped underscore as text") << QByteArray("_x005F_x000D_") << QByteArray("_x005F_x000D_");
+        QTest::newRow("not an escape") << QByteArray("_x12G4_ _x123_") << QByteArray("_x12G4_ _x123_");
+        QTest::newRow("lone surrogate bytes") << QByteArray("a\xED\xA0\x80"
+                                                            "b")
+                                              << QByteArray("a\xEF\xBF\xBD\xEF\xBF\xBD\xEF\xBF\xBD"
+                                                            "b");
+        QTest::newRow("four-byte character") << QByteArray("\xF0\x9F\x98\x80") << QByteArray("\xF0\x9F\x98\x80");
+    }
+
+    void textsReadBack()
+    {
+        QFETCH(QByteArray, text);
+        QFETCH(QByteArray, readBack);
+        QTemporaryDir dir;
+        const QString target = dir.filePath(QStringLiteral("texts.xlsx"));
+        workbook::WorkbookWriter writer;
+        QVERIFY(writer.open(target, "名单"));
+        workbook::Cell header, cell;
+        header.kind = cell.kind = workbook::CellKind::Text;
+        header.text = "值";
+        cell.text = std::string_view(text.constData(), static_cast<std::size_t>(text.size()));
+        QVERIFY(writer.writeRow(std::span<const workbook::Cell>(&header, 1), {}, false));
+        QVERIFY(writer.writeRow(std::span<const workbook::Cell>(&cell, 1), {}, false));
+        QVERIFY2(writer.commit(), qPrintable(writer.errorString()));
+
+        // Every part parses with Python's XML parser, a reader of its own.
+        QByteArray out;
+        QString error;
+        QVERIFY2(
+            run(QStringLiteral(QUVEXA_SYSTEM_PYTHON),
+                {QStringLiteral("-c"),
+                 QStringLiteral(
+                     "import sys, zipfile, xml.etree.ElementTree as E\n"
+                     "z = zipfile.ZipFile(sys.argv[1])\n"
+                     "[E.fromstring(z.read(n)) for n in z.namelist() if n.endswith('.xml') or n.endswith('.rels')]"),
+                 target},
+                &out, &error),
+            qPrintable(error));
+
+        workbook::WorkbookReader reader;
+        QVERIFY2(reader.open(target, {QStringLiteral("名单"), 0}), qPrintable(reader.errorString()));
+        QVERIFY(reader.next());
+        const workbook::Row *row = reader.next();
+        QVERIFY2(row, qPrintable(reader.errorString()));
+        QCOMPARE(QByteArray::fromStdString(std::string(row->cells.at(0).text)), readBack);
+    }
+
     void failures_data()
     {
         QTest::addColumn<QString>("fault");
