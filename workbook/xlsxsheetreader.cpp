@@ -4,6 +4,7 @@
 #include "workbook/serialdate.h"
 
 #include <charconv>
+#include <cmath>
 #include <cstring>
 
 namespace workbook {
@@ -475,7 +476,8 @@ void XlsxSheetReader::endCell()
             break;
         double number = 0;
         const auto r = std::from_chars(value.data(), value.data() + value.size(), number);
-        if (r.ec != std::errc() || r.ptr != value.data() + value.size()) {
+        // from_chars also reads NaN and infinities, which no cell holds.
+        if (r.ec != std::errc() || r.ptr != value.data() + value.size() || !std::isfinite(number)) {
             fail(cellName() + ": \"" + std::string(value) + "\" is not a number");
             return;
         }

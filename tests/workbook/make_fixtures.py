@@ -155,6 +155,9 @@ variant("cells-out-of-order.xlsx",
         extra_rows=b'<row r="3"><c r="B3"><v>1</v></c><c r="A3"><v>2</v></c></row>')
 variant("rows-out-of-order.xlsx",
         extra_rows=b'<row r="5"><c r="A5"><v>1</v></c></row><row r="4"><c r="A4"><v>2</v></c></row>')
+# from_chars reads NaN and infinities; a cell's value is no number then.
+variant("not-a-number.xlsx", extra_rows=b'<row r="3"><c r="A3"><v>1</v></c><c r="B3"><v>NaN</v></c></row>')
+variant("infinity.xlsx", extra_rows=b'<row r="3"><c r="A3"><v>-inf</v></c></row>')
 variant("column-past-limit.xlsx", extra_rows=b'<row r="3"><c r="XFE3"><v>1</v></c></row>')
 variant("row-past-limit.xlsx", extra_rows=b'<row r="1048577"><c r="A1048577"><v>1</v></c></row>')
 variant("sheet-missing.xlsx", drop=(SHEET,))

@@ -233,6 +233,10 @@ private slots:
                                             << "sheet \"名单\", row 3: cell A3 out of order (it follows B3)";
         QTest::newRow("rows out of order") << "rows-out-of-order.xlsx"
                                            << "sheet \"名单\", row 4: out of order (it follows row 5)";
+        QTest::newRow("NaN") << "not-a-number.xlsx"
+                             << "sheet \"名单\", cell B3: \"NaN\" is not a number";
+        QTest::newRow("infinity") << "infinity.xlsx"
+                                  << "sheet \"名单\", cell A3: \"-inf\" is not a number";
         QTest::newRow("column past XFD") << "column-past-limit.xlsx"
                                          << "sheet \"名单\", row 3: cell XFE3 is past the last cell a sheet has";
         QTest::newRow("row past 1048576") << "row-past-limit.xlsx"
