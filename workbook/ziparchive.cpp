@@ -3,6 +3,8 @@
 #include <zip.h>
 
 #include <limits>
+#include <string>
+#include <unordered_set>
 
 namespace workbook {
 
@@ -46,6 +48,26 @@ bool ZipArchive::open(const std::string &path, std::string *error)
         else
             *error = "a damaged or truncated zip archive (" + libzipMessage(code) + ")";
         return false;
+    }
+    // libzip lets the first of two entries of one name win; which copy a
+    // reader takes is then its own choice, so a package holding one part
+    // twice (names compared without case, as the package format does) is
+    // refused.
+    const zip_int64_t entries = zip_get_num_entries(m_zip, 0);
+    std::unordered_set<std::string> names;
+    for (zip_int64_t i = 0; i < entries; ++i) {
+        const char *name = zip_get_name(m_zip, static_cast<zip_uint64_t>(i), ZIP_FL_ENC_RAW);
+        if (!name)
+            continue;
+        std::string folded(name);
+        for (char &c : folded)
+            c = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+        if (!names.insert(std::move(folded)).second) {
+            *error = std::string("a damaged zip archive (the part ") + name + " is stored twice)";
+            zip_discard(m_zip);
+            m_zip = nullptr;
+            return false;
+        }
     }
     return true;
 }

@@ -161,6 +161,14 @@ variant("infinity.xlsx", extra_rows=b'<row r="3"><c r="A3"><v>-inf</v></c></row>
 variant("column-past-limit.xlsx", extra_rows=b'<row r="3"><c r="XFE3"><v>1</v></c></row>')
 variant("row-past-limit.xlsx", extra_rows=b'<row r="1048577"><c r="A1048577"><v>1</v></c></row>')
 variant("sheet-missing.xlsx", drop=(SHEET,))
+# The sheet stored twice, the second copy naming another person: which one
+# a reader takes is its own choice, so the file is refused. The second name
+# differs in case only; part names are compared without it.
+with zipfile.ZipFile(path("duplicate-part.xlsx"), "w", zipfile.ZIP_DEFLATED) as z:
+    for n, data in parts.items():
+        z.writestr(n, data)
+    z.writestr(SHEET.upper().replace("XL/", "xl/"),
+               HEAD.replace(b"110101199003071234", b"11010119900307123X") + TAIL)
 variant("sheet-cut.xlsx", replace={SHEET: (HEAD + b'<row r="3"><c r="A3"><v>1</v></c></row>' + TAIL)[:-40]})
 
 with open(path("kinds.xlsx"), "rb") as f:

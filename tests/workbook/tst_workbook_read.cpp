@@ -241,6 +241,9 @@ private slots:
                                          << "sheet \"名单\", row 3: cell XFE3 is past the last cell a sheet has";
         QTest::newRow("row past 1048576") << "row-past-limit.xlsx"
                                           << "sheet \"名单\", row 1048577: past the last row a sheet has";
+        QTest::newRow("a part stored twice")
+            << "duplicate-part.xlsx"
+            << "a damaged zip archive (the part xl/WORKSHEETS/SHEET3.XML is stored twice)";
         QTest::newRow("sheet part missing") << "sheet-missing.xlsx"
                                             << "sheet \"名单\": the part xl/worksheets/sheet3.xml is missing";
         QTest::newRow("sheet XML cut short") << "sheet-cut.xlsx"
