@@ -98,8 +98,16 @@ const Row *XlsxSheetReader::next()
         case XmlParser::Status::Suspended:
             break;
         case XmlParser::Status::Ok:
+            m_done = true;
+            break;
         case XmlParser::Status::Stopped:
             m_done = true;
+            // Stopped after the sheet's data, not by a fault: the rest of
+            // the part is read too, for its checksum.
+            if (!m_failed && !m_part->drain(&why)) {
+                m_failed = true;
+                m_error = "sheet \"" + m_sheetName + "\": " + why;
+            }
             break;
         case XmlParser::Status::Failed:
             m_failed = true;

@@ -138,7 +138,9 @@ std::int64_t ZipPartReader::read(char *buffer, std::size_t size, std::string *er
 {
     const zip_int64_t n = zip_fread(m_file, buffer, size);
     if (n < 0) {
-        *error = m_name + ": damaged (" + zip_file_strerror(m_file) + ")";
+        zip_error_t *why = zip_file_get_error(m_file);
+        *error = zip_error_code_zip(why) == ZIP_ER_CRC ? "the workbook is damaged (checksum of " + m_name + ")"
+                                                       : m_name + ": damaged (" + zip_file_strerror(m_file) + ")";
         return -1;
     }
     const auto got = static_cast<std::uint64_t>(n);
@@ -161,6 +163,18 @@ std::int64_t ZipPartReader::read(char *buffer, std::size_t size, std::string *er
         return -1;
     }
     return n;
+}
+
+bool ZipPartReader::drain(std::string *error)
+{
+    char buffer[64 * 1024];
+    for (;;) {
+        const std::int64_t n = read(buffer, sizeof buffer, error);
+        if (n < 0)
+            return false;
+        if (n == 0)
+            return true;
+    }
 }
 
 } // namespace workbook

@@ -57,6 +57,11 @@ public:
     // on damage or a crossed limit.
     std::int64_t read(char *buffer, std::size_t size, std::string *error) override;
     std::uint64_t unpacked() const { return m_unpacked; }
+    // Reads the rest of the part and lets it go, so that its checksum is
+    // held against its bytes (libzip checks it at the end of a part read
+    // whole): false with *error when it does not match or a limit is
+    // crossed. For a reader that has what it needs before the part ends.
+    bool drain(std::string *error);
     // The size the archive declares for the part (for progress only).
     std::uint64_t declaredSize() const { return m_declaredSize; }
 

@@ -171,6 +171,36 @@ with zipfile.ZipFile(path("duplicate-part.xlsx"), "w", zipfile.ZIP_DEFLATED) as 
                HEAD.replace(b"110101199003071234", b"11010119900307123X") + TAIL)
 variant("sheet-cut.xlsx", replace={SHEET: (HEAD + b'<row r="3"><c r="A3"><v>1</v></c></row>' + TAIL)[:-40]})
 
+def sheet_with_bad_checksum(name, stored):
+    """kinds.xlsx with the sheet's checksum not its bytes': stored, one digit
+    changed after the checksum was taken (another person, if read);
+    deflated, the checksum itself changed in both headers."""
+    buf = io.BytesIO()
+    with zipfile.ZipFile(buf, "w", zipfile.ZIP_DEFLATED) as z:
+        for n, data in parts.items():
+            if n == SHEET:
+                z.writestr(n, HEAD + TAIL, compress_type=zipfile.ZIP_STORED if stored else zipfile.ZIP_DEFLATED)
+            else:
+                z.writestr(n, data)
+    data = bytearray(buf.getvalue())
+    if stored:
+        at = data.index(b"110101199003071234")
+        data[at + 17] = ord("5")
+    else:
+        name_bytes = SHEET.encode()
+        for signature, crc_at, name_at in ((b"PK\x03\x04", 14, 30), (b"PK\x01\x02", 16, 46)):
+            at = data.find(signature)
+            while at >= 0:
+                if data[at + name_at:at + name_at + len(name_bytes)] == name_bytes:
+                    data[at + crc_at] ^= 0xFF
+                at = data.find(signature, at + 4)
+    with open(path(name), "wb") as f:
+        f.write(data)
+
+
+sheet_with_bad_checksum("checksum-stored.xlsx", stored=True)
+sheet_with_bad_checksum("checksum-deflated.xlsx", stored=False)
+
 with open(path("kinds.xlsx"), "rb") as f:
     whole = f.read()
 with open(path("truncated.xlsx"), "wb") as f:

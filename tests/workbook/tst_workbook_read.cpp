@@ -241,6 +241,12 @@ private slots:
                                          << "sheet \"名单\", row 3: cell XFE3 is past the last cell a sheet has";
         QTest::newRow("row past 1048576") << "row-past-limit.xlsx"
                                           << "sheet \"名单\", row 1048577: past the last row a sheet has";
+        QTest::newRow("stored sheet changed after its checksum")
+            << "checksum-stored.xlsx"
+            << "sheet \"名单\": the workbook is damaged (checksum of xl/worksheets/sheet3.xml)";
+        QTest::newRow("deflated sheet, wrong checksum")
+            << "checksum-deflated.xlsx"
+            << "sheet \"名单\": the workbook is damaged (checksum of xl/worksheets/sheet3.xml)";
         QTest::newRow("a part stored twice")
             << "duplicate-part.xlsx"
             << "a damaged zip archive (the part xl/WORKSHEETS/SHEET3.XML is stored twice)";
