@@ -39,9 +39,10 @@ struct ReadLimits {
     // Cell formats in styles.xml (Excel allows 64,000) and sheets in a workbook.
     std::uint32_t maxCellFormats = 1u << 20;
     std::uint32_t maxSheets = 1u << 16;
-    // Elements open at once in a web page or an XML workbook: a cell's text
-    // sits some ten deep, a web page's layout a few dozen; a file that nests
-    // thousands is built to exhaust the parser's stack.
+    // Elements open at once in any XML part, a web page or an XML workbook:
+    // a cell's text sits some ten deep, a web page's layout a few dozen; a
+    // file that nests thousands is built to exhaust the parser's stack or
+    // its memory.
     std::uint32_t maxMarkupDepth = 256;
 };
 

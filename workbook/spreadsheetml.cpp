@@ -50,7 +50,8 @@ bool SpreadsheetMlBook::startPass(Pass pass, std::string *error)
     m_file = std::make_unique<FileSource>();
     if (!m_file->open(m_path, error))
         return false;
-    m_parser = std::make_unique<XmlParser>(static_cast<XmlHandler &>(*this));
+    // The handler bounds the nesting itself (its own depths tell the structure).
+    m_parser = std::make_unique<XmlParser>(static_cast<XmlHandler &>(*this), 0);
     m_pass = pass;
     m_done = m_failed = false;
     m_error.clear();

@@ -21,7 +21,8 @@ const char *attribute(const char **attributes, std::string_view name)
     return nullptr;
 }
 
-XmlParser::XmlParser(XmlHandler &handler) : m_parser(XML_ParserCreate(nullptr)), m_handler(handler)
+XmlParser::XmlParser(XmlHandler &handler, std::uint32_t maxDepth)
+    : m_parser(XML_ParserCreate(nullptr)), m_handler(handler), m_maxDepth(maxDepth)
 {
     XML_SetUserData(m_parser, this);
     XML_SetElementHandler(m_parser, &XmlParser::onStart, &XmlParser::onEnd);
@@ -35,12 +36,21 @@ XmlParser::~XmlParser() { XML_ParserFree(m_parser); }
 
 void XmlParser::onStart(void *self, const char *name, const char **attributes)
 {
-    static_cast<XmlParser *>(self)->m_handler.startElement(localName(name), attributes);
+    auto *p = static_cast<XmlParser *>(self);
+    if (p->m_maxDepth != 0 && ++p->m_depth > p->m_maxDepth) {
+        p->m_tooDeep = true;
+        XML_StopParser(p->m_parser, XML_FALSE);
+        return;
+    }
+    p->m_handler.startElement(localName(name), attributes);
 }
 
 void XmlParser::onEnd(void *self, const char *name)
 {
-    static_cast<XmlParser *>(self)->m_handler.endElement(localName(name));
+    auto *p = static_cast<XmlParser *>(self);
+    if (p->m_maxDepth != 0)
+        --p->m_depth;
+    p->m_handler.endElement(localName(name));
 }
 
 void XmlParser::onCharacters(void *self, const char *text, int length)
@@ -101,6 +111,11 @@ XmlParser::Status XmlParser::parse(ByteSource &source, std::string *error)
             if (m_refused) {
                 *error = "line " + std::to_string(XML_GetCurrentLineNumber(m_parser))
                     + ": a document type declaration, refused (it could declare entities that expand without bound)";
+                return Status::Failed;
+            }
+            if (m_tooDeep) {
+                *error = "line " + std::to_string(XML_GetCurrentLineNumber(m_parser)) + ": elements nested more than "
+                    + std::to_string(m_maxDepth) + " deep";
                 return Status::Failed;
             }
             if (code == XML_ERROR_ABORTED)

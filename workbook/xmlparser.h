@@ -28,7 +28,10 @@ class XmlParser {
 public:
     enum class Status { Ok, Suspended, Stopped, Failed };
 
-    explicit XmlParser(XmlHandler &handler);
+    // maxDepth: elements open at once past which the document is refused
+    // (expat keeps every open element; a part nested millions deep would
+    // take gigabytes); 0: the handler bounds it itself.
+    XmlParser(XmlHandler &handler, std::uint32_t maxDepth);
     ~XmlParser();
     XmlParser(const XmlParser &) = delete;
     XmlParser &operator=(const XmlParser &) = delete;
@@ -51,6 +54,9 @@ private:
     bool m_refused = false;
     bool m_suspended = false;
     bool m_finalFed = false;
+    std::uint32_t m_maxDepth;
+    std::uint32_t m_depth = 0;
+    bool m_tooDeep = false;
 
     static void onStart(void *self, const char *name, const char **attributes);
     static void onEnd(void *self, const char *name);

@@ -158,6 +158,8 @@ variant("rows-out-of-order.xlsx",
 # from_chars reads NaN and infinities; a cell's value is no number then.
 variant("not-a-number.xlsx", extra_rows=b'<row r="3"><c r="A3"><v>1</v></c><c r="B3"><v>NaN</v></c></row>')
 variant("infinity.xlsx", extra_rows=b'<row r="3"><c r="A3"><v>-inf</v></c></row>')
+# Unknown elements nested deeper than any sheet: 10,000 levels in 150 KB.
+variant("deep.xlsx", extra_rows=b"<x>" * 10000 + b"</x>" * 10000)
 variant("column-past-limit.xlsx", extra_rows=b'<row r="3"><c r="XFE3"><v>1</v></c></row>')
 variant("row-past-limit.xlsx", extra_rows=b'<row r="1048577"><c r="A1048577"><v>1</v></c></row>')
 variant("sheet-missing.xlsx", drop=(SHEET,))

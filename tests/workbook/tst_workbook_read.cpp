@@ -233,6 +233,8 @@ private slots:
                                             << "sheet \"名单\", row 3: cell A3 out of order (it follows B3)";
         QTest::newRow("rows out of order") << "rows-out-of-order.xlsx"
                                            << "sheet \"名单\", row 4: out of order (it follows row 5)";
+        QTest::newRow("nested 10,000 deep") << "deep.xlsx"
+                                            << "sheet \"名单\": line 1: elements nested more than 256 deep";
         QTest::newRow("NaN") << "not-a-number.xlsx"
                              << "sheet \"名单\", cell B3: \"NaN\" is not a number";
         QTest::newRow("infinity") << "infinity.xlsx"
