@@ -79,6 +79,7 @@ XlsxSheetReader::~XlsxSheetReader() = default;
 
 bool XlsxSheetReader::open(std::string_view part, std::string *error)
 {
+    m_partName = std::string(part);
     m_part = std::make_unique<ZipPartReader>(m_archive, m_budget, m_budget.limits.maxUnpackedBytes);
     if (!m_part->open(part, error))
         return false;
@@ -136,6 +137,15 @@ std::string XlsxSheetReader::cellName() const { return "cell " + columnName(m_co
 
 void XlsxSheetReader::startElement(std::string_view name, const char **attributes)
 {
+    // A relationship may point a sheet at any part (the workbook part, the
+    // shared strings, a chart sheet): only a worksheet holds its rows.
+    if (!m_rootSeen) {
+        m_rootSeen = true;
+        if (name != "worksheet") {
+            fail("the part " + m_partName + " is no worksheet (its root is <" + std::string(name) + ">)");
+            return;
+        }
+    }
     if (!m_inSheetData) {
         if (name == "sheetData")
             m_inSheetData = true;

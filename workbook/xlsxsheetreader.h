@@ -88,6 +88,8 @@ private:
     std::string m_error;
 
     bool m_inSheetData = false;
+    bool m_rootSeen = false; // the part's root element was seen (and is a worksheet)
+    std::string m_partName;
     bool m_inRow = false;
     bool m_rowHasValue = false;
     std::uint32_t m_rowNumber = 0;

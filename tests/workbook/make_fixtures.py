@@ -160,6 +160,16 @@ variant("not-a-number.xlsx", extra_rows=b'<row r="3"><c r="A3"><v>1</v></c><c r=
 variant("infinity.xlsx", extra_rows=b'<row r="3"><c r="A3"><v>-inf</v></c></row>')
 # Unknown elements nested deeper than any sheet: 10,000 levels in 150 KB.
 variant("deep.xlsx", extra_rows=b"<x>" * 10000 + b"</x>" * 10000)
+# The sheet's relationship pointing at parts that hold no rows.
+for target, root in (("workbook.xml", "workbook"), ("sharedStrings.xml", "sst")):
+    variant("sheet-is-%s.xlsx" % root,
+            replace={"xl/_rels/workbook.xml.rels": parts["xl/_rels/workbook.xml.rels"].replace(
+                b'Target="/xl/worksheets/sheet3.xml"', b'Target="/xl/%s"' % target.encode()),
+                     "xl/sharedStrings.xml": b'<?xml version="1.0"?><sst xmlns="http://schemas.openxmlformats.org/'
+                                             b'spreadsheetml/2006/main" count="1" uniqueCount="1"><si><t>x</t></si></sst>'})
+variant("sheet-is-chartsheet.xlsx",
+        replace={SHEET: b'<?xml version="1.0"?><chartsheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/'
+                        b'main"><sheetData><row r="1"><c r="A1"><v>1</v></c></row></sheetData></chartsheet>'})
 variant("column-past-limit.xlsx", extra_rows=b'<row r="3"><c r="XFE3"><v>1</v></c></row>')
 variant("row-past-limit.xlsx", extra_rows=b'<row r="1048577"><c r="A1048577"><v>1</v></c></row>')
 variant("sheet-missing.xlsx", drop=(SHEET,))

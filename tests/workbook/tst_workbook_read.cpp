@@ -235,6 +235,16 @@ private slots:
                                            << "sheet \"名单\", row 4: out of order (it follows row 5)";
         QTest::newRow("nested 10,000 deep") << "deep.xlsx"
                                             << "sheet \"名单\": line 1: elements nested more than 256 deep";
+        QTest::newRow("sheet pointing at the workbook part")
+            << "sheet-is-workbook.xlsx"
+            << "sheet \"名单\", the part xl/workbook.xml is no worksheet (its root is <workbook>)";
+        QTest::newRow("sheet pointing at the shared strings")
+            << "sheet-is-sst.xlsx"
+            << "sheet \"名单\", the part xl/sharedStrings.xml is no worksheet (its root is <sst>)";
+        QTest::newRow("a chart sheet")
+            << "sheet-is-chartsheet.xlsx"
+            << "sheet \"名单\", the part xl/worksheets/sheet3.xml is no worksheet (its root is "
+               "<chartsheet>)";
         QTest::newRow("NaN") << "not-a-number.xlsx"
                              << "sheet \"名单\", cell B3: \"NaN\" is not a number";
         QTest::newRow("infinity") << "infinity.xlsx"
