@@ -4,11 +4,21 @@
 
 #include <expat.h>
 
+#include <algorithm>
+#include <string>
+
 namespace workbook {
 
 namespace {
 
 constexpr int kPiece = 64 * 1024;
+// expat scans an unfinished token again from its start with every piece fed
+// (the version Debian 12 ships has no reparse deferral), so a token of n
+// bytes fed 64 KiB at a time costs n^2 / 128 Ki. The pieces grow with the
+// unfinished token instead, which keeps the rescans linear in all, and a
+// token past this size is refused: no sheet has one (text is reported as it
+// comes), and expat holds the whole token in memory.
+constexpr std::uint64_t kMaxToken = std::uint64_t(32) << 20;
 
 } // namespace
 
@@ -37,6 +47,7 @@ XmlParser::~XmlParser() { XML_ParserFree(m_parser); }
 void XmlParser::onStart(void *self, const char *name, const char **attributes)
 {
     auto *p = static_cast<XmlParser *>(self);
+    p->m_sinceEvent = 0;
     if (p->m_maxDepth != 0 && ++p->m_depth > p->m_maxDepth) {
         p->m_tooDeep = true;
         XML_StopParser(p->m_parser, XML_FALSE);
@@ -48,6 +59,7 @@ void XmlParser::onStart(void *self, const char *name, const char **attributes)
 void XmlParser::onEnd(void *self, const char *name)
 {
     auto *p = static_cast<XmlParser *>(self);
+    p->m_sinceEvent = 0;
     if (p->m_maxDepth != 0)
         --p->m_depth;
     p->m_handler.endElement(localName(name));
@@ -55,7 +67,9 @@ void XmlParser::onEnd(void *self, const char *name)
 
 void XmlParser::onCharacters(void *self, const char *text, int length)
 {
-    static_cast<XmlParser *>(self)->m_handler.characters(text, length);
+    auto *p = static_cast<XmlParser *>(self);
+    p->m_sinceEvent = 0;
+    p->m_handler.characters(text, length);
 }
 
 void XmlParser::onDoctype(void *self, const char *, const char *, const char *, int)
@@ -93,14 +107,25 @@ XmlParser::Status XmlParser::parse(ByteSource &source, std::string *error)
         } else {
             if (m_finalFed)
                 return Status::Ok;
-            void *buffer = XML_GetBuffer(m_parser, kPiece);
+            if (m_sinceEvent > kMaxToken) {
+                *error = "line " + std::to_string(XML_GetCurrentLineNumber(m_parser))
+                    + ": one piece of markup (a comment, an attribute, a name) longer than "
+                    + std::to_string(kMaxToken >> 20) + " MiB, refused";
+                return Status::Failed;
+            }
+            // As large as the unfinished token, but not past the limit, so
+            // that a token longer than it is caught before it completes.
+            const int piece =
+                static_cast<int>(std::max<std::uint64_t>(kPiece, std::min(m_sinceEvent, kMaxToken + 1 - m_sinceEvent)));
+            void *buffer = XML_GetBuffer(m_parser, piece);
             if (!buffer) {
                 *error = "out of memory";
                 return Status::Failed;
             }
-            const std::int64_t n = source.read(static_cast<char *>(buffer), kPiece, error);
+            const std::int64_t n = source.read(static_cast<char *>(buffer), static_cast<std::size_t>(piece), error);
             if (n < 0)
                 return Status::Failed;
+            m_sinceEvent += static_cast<std::uint64_t>(n);
             m_finalFed = n == 0;
             status = XML_ParseBuffer(m_parser, static_cast<int>(n), m_finalFed);
         }

@@ -57,6 +57,9 @@ private:
     std::uint32_t m_maxDepth;
     std::uint32_t m_depth = 0;
     bool m_tooDeep = false;
+    // Bytes fed since the last event the handler saw: the size of a piece
+    // of markup expat has not finished (a comment, an attribute, a name).
+    std::uint64_t m_sinceEvent = 0;
 
     static void onStart(void *self, const char *name, const char **attributes);
     static void onEnd(void *self, const char *name);

@@ -158,6 +158,10 @@ variant("rows-out-of-order.xlsx",
 # from_chars reads NaN and infinities; a cell's value is no number then.
 variant("not-a-number.xlsx", extra_rows=b'<row r="3"><c r="A3"><v>1</v></c><c r="B3"><v>NaN</v></c></row>')
 variant("infinity.xlsx", extra_rows=b'<row r="3"><c r="A3"><v>-inf</v></c></row>')
+# One comment of 20 MiB among the rows (read, in linear time) and one of
+# 40 MiB (refused: longer than any piece of markup a sheet has).
+variant("comment-20mib.xlsx", extra_rows=b"<!--" + b"comment " * (20 << 17) + b"-->")
+variant("comment-40mib.xlsx", extra_rows=b"<!--" + b"comment " * (40 << 17) + b"-->")
 # Unknown elements nested deeper than any sheet: 10,000 levels in 150 KB.
 variant("deep.xlsx", extra_rows=b"<x>" * 10000 + b"</x>" * 10000)
 # The sheet's relationship pointing at parts that hold no rows.

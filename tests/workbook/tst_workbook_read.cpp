@@ -233,6 +233,9 @@ private slots:
                                             << "sheet \"名单\", row 3: cell A3 out of order (it follows B3)";
         QTest::newRow("rows out of order") << "rows-out-of-order.xlsx"
                                            << "sheet \"名单\", row 4: out of order (it follows row 5)";
+        QTest::newRow("a comment of 40 MiB") << "comment-40mib.xlsx"
+                                             << "sheet \"名单\": line 1: one piece of markup (a comment, an attribute, "
+                                                "a name) longer than 32 MiB, refused";
         QTest::newRow("nested 10,000 deep") << "deep.xlsx"
                                             << "sheet \"名单\": line 1: elements nested more than 256 deep";
         QTest::newRow("sheet pointing at the workbook part")
@@ -289,6 +292,21 @@ private slots:
         QVERIFY(reader.failed());
         QVERIFY2(reader.errorString().startsWith(error), qPrintable(reader.errorString()));
         QVERIFY(!reader.next());
+    }
+
+    // A long comment is read past (in linear time: the figure is in
+    // bench_workbook), its rows all given.
+    void longCommentRead()
+    {
+        workbook::WorkbookReader reader;
+        QVERIFY2(reader.open(fixture(QStringLiteral("comment-20mib.xlsx")), {QStringLiteral("名单"), 0}),
+                 qPrintable(reader.errorString()));
+        QStringList texts;
+        while (const workbook::Row *row = reader.next())
+            texts << QString::fromUtf8(row->cells.at(0).text.data(),
+                                       static_cast<qsizetype>(row->cells.at(0).text.size()));
+        QVERIFY2(!reader.failed(), qPrintable(reader.errorString()));
+        QCOMPARE(texts, QStringList({QStringLiteral("ID"), QStringLiteral("110101199003071234")}));
     }
 
     // The limits that guard memory and time, crossed on purpose with small
