@@ -59,7 +59,7 @@ public:
 bool CellFormats::read(const ZipArchive &archive, UnpackBudget &budget, std::string_view part, std::string *error)
 {
     StylesHandler handler(*this, budget.limits);
-    XmlParser parser(handler, budget.limits.maxMarkupDepth);
+    XmlParser parser(handler, budget.limits.maxMarkupDepth, kSpreadsheetMlNamespaces);
     handler.parser = &parser;
     if (!parseWholePart(archive, budget, part, budget.limits.maxStructurePartBytes, handler, parser, error))
         return false;

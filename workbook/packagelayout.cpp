@@ -54,7 +54,7 @@ bool readRelations(const ZipArchive &archive, UnpackBudget &budget, std::string_
                    std::vector<Relation> *relations, std::string *error)
 {
     RelationsHandler handler;
-    XmlParser parser(handler, budget.limits.maxMarkupDepth);
+    XmlParser parser(handler, budget.limits.maxMarkupDepth, kRelationshipsNamespaces);
     handler.parser = &parser;
     handler.maxRelations = budget.limits.maxSheets * 4 + 64;
     if (!parseWholePart(archive, budget, relsPart, budget.limits.maxStructurePartBytes, handler, parser, error))
@@ -204,7 +204,7 @@ bool readPackageLayout(const ZipArchive &archive, UnpackBudget &budget, PackageL
         return false;
     }
     WorkbookHandler handler;
-    XmlParser parser(handler, budget.limits.maxMarkupDepth);
+    XmlParser parser(handler, budget.limits.maxMarkupDepth, kSpreadsheetMlNamespaces);
     handler.parts = parts;
     handler.parser = &parser;
     handler.maxSheets = budget.limits.maxSheets;

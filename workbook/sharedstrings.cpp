@@ -162,7 +162,7 @@ public:
 bool SharedStrings::read(const ZipArchive &archive, UnpackBudget &budget, std::string_view part, std::string *error)
 {
     SharedStringsHandler handler(*this, budget.limits);
-    XmlParser parser(handler, budget.limits.maxMarkupDepth);
+    XmlParser parser(handler, budget.limits.maxMarkupDepth, kSpreadsheetMlNamespaces);
     handler.parser = &parser;
     if (!parseWholePart(archive, budget, part, budget.limits.maxUnpackedBytes, handler, parser, error))
         return false;

@@ -83,7 +83,8 @@ bool XlsxSheetReader::open(std::string_view part, std::string *error)
     m_part = std::make_unique<ZipPartReader>(m_archive, m_budget, m_budget.limits.maxUnpackedBytes);
     if (!m_part->open(part, error))
         return false;
-    m_parser = std::make_unique<XmlParser>(static_cast<XmlHandler &>(*this), m_budget.limits.maxMarkupDepth);
+    m_parser = std::make_unique<XmlParser>(static_cast<XmlHandler &>(*this), m_budget.limits.maxMarkupDepth,
+                                           kSpreadsheetMlNamespaces);
     return true;
 }
 

@@ -31,8 +31,8 @@ const char *attribute(const char **attributes, std::string_view name)
     return nullptr;
 }
 
-XmlParser::XmlParser(XmlHandler &handler, std::uint32_t maxDepth)
-    : m_parser(XML_ParserCreate(nullptr)), m_handler(handler), m_maxDepth(maxDepth)
+XmlParser::XmlParser(XmlHandler &handler, std::uint32_t maxDepth, std::span<const std::string_view> namespaces)
+    : m_parser(XML_ParserCreate(nullptr)), m_handler(handler), m_maxDepth(maxDepth), m_namespaces(namespaces)
 {
     XML_SetUserData(m_parser, this);
     XML_SetElementHandler(m_parser, &XmlParser::onStart, &XmlParser::onEnd);
@@ -44,6 +44,60 @@ XmlParser::XmlParser(XmlHandler &handler, std::uint32_t maxDepth)
 
 XmlParser::~XmlParser() { XML_ParserFree(m_parser); }
 
+namespace {
+
+constexpr std::string_view kCompatibility = "http://schemas.openxmlformats.org/markup-compatibility/2006";
+
+// The prefix of a name ("x" of "x:c"), empty for none.
+std::string_view prefixOf(const char *name)
+{
+    const std::string_view whole(name);
+    const std::size_t colon = whole.find(':');
+    return colon == std::string_view::npos ? std::string_view() : whole.substr(0, colon);
+}
+
+} // namespace
+
+bool XmlParser::taken(std::string_view uri) const
+{
+    if (uri.empty())
+        return true;
+    for (std::string_view n : m_namespaces) {
+        if (n == uri)
+            return true;
+    }
+    return false;
+}
+
+const XmlParser::Declaration *XmlParser::declared(std::string_view prefix) const
+{
+    for (auto it = m_declarations.rbegin(); it != m_declarations.rend(); ++it) {
+        if (it->prefix == prefix)
+            return &*it;
+    }
+    return nullptr;
+}
+
+bool XmlParser::understood(const char *prefixes) const
+{
+    if (!prefixes)
+        return false;
+    std::string_view list(prefixes);
+    bool any = false;
+    while (!list.empty()) {
+        const std::size_t blank = list.find_first_of(" \t\r\n");
+        const std::string_view prefix = list.substr(0, blank);
+        list = blank == std::string_view::npos ? std::string_view() : list.substr(blank + 1);
+        if (prefix.empty())
+            continue;
+        const Declaration *d = declared(prefix);
+        if (!d || d->uri.empty() || !d->taken)
+            return false;
+        any = true;
+    }
+    return any;
+}
+
 void XmlParser::onStart(void *self, const char *name, const char **attributes)
 {
     auto *p = static_cast<XmlParser *>(self);
@@ -53,7 +107,63 @@ void XmlParser::onStart(void *self, const char *name, const char **attributes)
         XML_StopParser(p->m_parser, XML_FALSE);
         return;
     }
-    p->m_handler.startElement(localName(name), attributes);
+    if (p->m_skipped > 0) {
+        ++p->m_skipped;
+        return;
+    }
+    if (p->m_namespaces.empty()) {
+        p->m_open.push_back({Open::Given, 0});
+        p->m_handler.startElement(localName(name), attributes);
+        return;
+    }
+    // The namespaces this element declares, in scope until it ends.
+    std::uint32_t declarations = 0;
+    for (const char **a = attributes; *a; a += 2) {
+        const std::string_view attributeName(*a);
+        if (attributeName.substr(0, 5) != "xmlns" || (attributeName.size() > 5 && attributeName[5] != ':'))
+            continue;
+        const std::string_view prefix = attributeName.size() > 5 ? attributeName.substr(6) : std::string_view();
+        const std::string_view uri(a[1]);
+        p->m_declarations.push_back({std::string(prefix), std::string(uri), p->taken(uri)});
+        ++declarations;
+    }
+    const std::string_view prefix = prefixOf(name);
+    const std::string_view local = localName(name);
+    const Declaration *d = p->declared(prefix);
+    // No namespace at all (no default declared) is read as SpreadsheetML's;
+    // an undeclared prefix as a namespace of its own.
+    const std::string_view uri = d ? std::string_view(d->uri) : std::string_view();
+    const bool isTaken = d ? d->taken : prefix.empty();
+    const auto skip = [&] {
+        p->m_declarations.resize(p->m_declarations.size() - declarations);
+        p->m_skipped = 1;
+    };
+
+    if (!p->m_open.empty()
+        && (p->m_open.back().open == Open::Alternatives || p->m_open.back().open == Open::AlternativesChosen)) {
+        // A branch of an AlternateContent: the first Choice read, else the
+        // Fallback; every other passed over.
+        const bool chosen = p->m_open.back().open == Open::AlternativesChosen;
+        const bool take = uri == kCompatibility && !chosen
+            && ((local == "Choice" && p->understood(attribute(attributes, "Requires"))) || local == "Fallback");
+        if (!take) {
+            skip();
+            return;
+        }
+        p->m_open.back().open = Open::AlternativesChosen;
+        p->m_open.push_back({Open::Through, declarations});
+        return;
+    }
+    if (uri == kCompatibility && local == "AlternateContent") {
+        p->m_open.push_back({Open::Alternatives, declarations});
+        return;
+    }
+    if (!isTaken) {
+        skip();
+        return;
+    }
+    p->m_open.push_back({Open::Given, declarations});
+    p->m_handler.startElement(local, attributes);
 }
 
 void XmlParser::onEnd(void *self, const char *name)
@@ -62,14 +172,25 @@ void XmlParser::onEnd(void *self, const char *name)
     p->m_sinceEvent = 0;
     if (p->m_maxDepth != 0)
         --p->m_depth;
-    p->m_handler.endElement(localName(name));
+    if (p->m_skipped > 0) {
+        --p->m_skipped;
+        return;
+    }
+    if (p->m_open.empty())
+        return;
+    const OpenElement open = p->m_open.back();
+    p->m_open.pop_back();
+    p->m_declarations.resize(p->m_declarations.size() - open.declarations);
+    if (open.open == Open::Given)
+        p->m_handler.endElement(localName(name));
 }
 
 void XmlParser::onCharacters(void *self, const char *text, int length)
 {
     auto *p = static_cast<XmlParser *>(self);
     p->m_sinceEvent = 0;
-    p->m_handler.characters(text, length);
+    if (p->m_skipped == 0)
+        p->m_handler.characters(text, length);
 }
 
 void XmlParser::onDoctype(void *self, const char *, const char *, const char *, int)

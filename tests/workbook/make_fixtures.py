@@ -162,6 +162,25 @@ variant("infinity.xlsx", extra_rows=b'<row r="3"><c r="A3"><v>-inf</v></c></row>
 # 40 MiB (refused: longer than any piece of markup a sheet has).
 variant("comment-20mib.xlsx", extra_rows=b"<!--" + b"comment " * (20 << 17) + b"-->")
 variant("comment-40mib.xlsx", extra_rows=b"<!--" + b"comment " * (40 << 17) + b"-->")
+# Rows Excel does not show: a row in a foreign namespace, and the branches
+# of an AlternateContent Excel passes over.
+def inline_row(r, text, prefix=b""):
+    return (b'<%srow r="%d"><%sc r="A%d" t="inlineStr"><%sis><%st>%s</%st></%sis></%sc></%srow>'
+            % (prefix, r, prefix, r, prefix, prefix, text, prefix, prefix, prefix, prefix))
+
+
+MC = b'xmlns:mc="http://schemas.openxmlformats.org/markup-compatibility/2006"'
+variant("foreign-row.xlsx",
+        extra_rows=b'<e:row xmlns:e="urn:example:other" r="3"><e:c r="A3" t="inlineStr"><e:is><e:t>FOREIGN</e:t>'
+                   b'</e:is></e:c></e:row>' + inline_row(4, b"SHOWN"))
+variant("alternate-fallback.xlsx",
+        extra_rows=b'<mc:AlternateContent ' + MC + b' xmlns:x14="http://schemas.microsoft.com/office/spreadsheetml/'
+                   b'2009/9/main"><mc:Choice Requires="x14">' + inline_row(3, b"CHOICE") + b'</mc:Choice>'
+                   b'<mc:Fallback>' + inline_row(3, b"FALLBACK") + b'</mc:Fallback></mc:AlternateContent>')
+variant("alternate-choice.xlsx",
+        extra_rows=b'<mc:AlternateContent ' + MC + b' xmlns:m="http://schemas.openxmlformats.org/spreadsheetml/2006/'
+                   b'main"><mc:Choice Requires="m">' + inline_row(3, b"CHOICE", b"m:") + b'</mc:Choice>'
+                   b'<mc:Fallback>' + inline_row(3, b"FALLBACK") + b'</mc:Fallback></mc:AlternateContent>')
 # Unknown elements nested deeper than any sheet: 10,000 levels in 150 KB.
 variant("deep.xlsx", extra_rows=b"<x>" * 10000 + b"</x>" * 10000)
 # The sheet's relationship pointing at parts that hold no rows.

@@ -296,6 +296,34 @@ private slots:
 
     // A long comment is read past (in linear time: the figure is in
     // bench_workbook), its rows all given.
+    // The rows Excel shows: SpreadsheetML's own elements only, and one
+    // branch of an AlternateContent.
+    void rowsExcelShows_data()
+    {
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("a row in another namespace")
+            << "foreign-row.xlsx" << QStringList({"ID", "110101199003071234", "SHOWN"});
+        QTest::newRow("a Choice needing what is not read: the Fallback")
+            << "alternate-fallback.xlsx" << QStringList({"ID", "110101199003071234", "FALLBACK"});
+        QTest::newRow("a Choice needing SpreadsheetML alone: the Choice")
+            << "alternate-choice.xlsx" << QStringList({"ID", "110101199003071234", "CHOICE"});
+    }
+
+    void rowsExcelShows()
+    {
+        QFETCH(QString, file);
+        QFETCH(QStringList, texts);
+        workbook::WorkbookReader reader;
+        QVERIFY2(reader.open(fixture(file), {QStringLiteral("名单"), 0}), qPrintable(reader.errorString()));
+        QStringList got;
+        while (const workbook::Row *row = reader.next())
+            got << QString::fromUtf8(row->cells.at(0).text.data(),
+                                     static_cast<qsizetype>(row->cells.at(0).text.size()));
+        QVERIFY2(!reader.failed(), qPrintable(reader.errorString()));
+        QCOMPARE(got, texts);
+    }
+
     void longCommentRead()
     {
         workbook::WorkbookReader reader;
