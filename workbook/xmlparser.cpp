@@ -5,6 +5,7 @@
 #include <expat.h>
 
 #include <algorithm>
+#include <cstring>
 #include <string>
 
 namespace workbook {
@@ -47,14 +48,6 @@ XmlParser::~XmlParser() { XML_ParserFree(m_parser); }
 namespace {
 
 constexpr std::string_view kCompatibility = "http://schemas.openxmlformats.org/markup-compatibility/2006";
-
-// The prefix of a name ("x" of "x:c"), empty for none.
-std::string_view prefixOf(const char *name)
-{
-    const std::string_view whole(name);
-    const std::size_t colon = whole.find(':');
-    return colon == std::string_view::npos ? std::string_view() : whole.substr(0, colon);
-}
 
 } // namespace
 
@@ -112,30 +105,48 @@ void XmlParser::onStart(void *self, const char *name, const char **attributes)
         return;
     }
     if (p->m_namespaces.empty()) {
-        p->m_open.push_back({Open::Given, 0});
+        p->m_open.push_back({Open::Given, false, 0});
         p->m_handler.startElement(localName(name), attributes);
         return;
     }
     // The namespaces this element declares, in scope until it ends.
+    bool declaredDefault = false;
     std::uint32_t declarations = 0;
     for (const char **a = attributes; *a; a += 2) {
-        const std::string_view attributeName(*a);
-        if (attributeName.substr(0, 5) != "xmlns" || (attributeName.size() > 5 && attributeName[5] != ':'))
+        const char *n = *a;
+        if (n[0] != 'x' || std::strncmp(n, "xmlns", 5) != 0 || (n[5] != '\0' && n[5] != ':'))
             continue;
-        const std::string_view prefix = attributeName.size() > 5 ? attributeName.substr(6) : std::string_view();
         const std::string_view uri(a[1]);
-        p->m_declarations.push_back({std::string(prefix), std::string(uri), p->taken(uri)});
-        ++declarations;
+        if (n[5] == '\0') {
+            // Declared twice on one element is not well-formed; expat says so.
+            if (!declaredDefault)
+                p->m_defaults.push_back({std::string(), std::string(uri), p->taken(uri)});
+            declaredDefault = true;
+        } else {
+            p->m_declarations.push_back({std::string(n + 6), std::string(uri), p->taken(uri)});
+            ++declarations;
+        }
     }
-    const std::string_view prefix = prefixOf(name);
-    const std::string_view local = localName(name);
-    const Declaration *d = p->declared(prefix);
+    // Prefix and local name in one pass over the name.
+    const char *colon = nullptr;
+    const char *end = name;
+    for (; *end; ++end) {
+        if (*end == ':' && !colon)
+            colon = end;
+    }
+    const std::string_view prefix =
+        colon ? std::string_view(name, static_cast<std::size_t>(colon - name)) : std::string_view();
+    const std::string_view local = colon ? std::string_view(colon + 1, static_cast<std::size_t>(end - colon - 1))
+                                         : std::string_view(name, static_cast<std::size_t>(end - name));
+    const Declaration *d = colon ? p->declared(prefix) : (p->m_defaults.empty() ? nullptr : &p->m_defaults.back());
     // No namespace at all (no default declared) is read as SpreadsheetML's;
     // an undeclared prefix as a namespace of its own.
     const std::string_view uri = d ? std::string_view(d->uri) : std::string_view();
-    const bool isTaken = d ? d->taken : prefix.empty();
+    const bool isTaken = d ? d->taken : !colon;
     const auto skip = [&] {
         p->m_declarations.resize(p->m_declarations.size() - declarations);
+        if (declaredDefault)
+            p->m_defaults.pop_back();
         p->m_skipped = 1;
     };
 
@@ -151,18 +162,18 @@ void XmlParser::onStart(void *self, const char *name, const char **attributes)
             return;
         }
         p->m_open.back().open = Open::AlternativesChosen;
-        p->m_open.push_back({Open::Through, declarations});
+        p->m_open.push_back({Open::Through, declaredDefault, declarations});
         return;
     }
     if (uri == kCompatibility && local == "AlternateContent") {
-        p->m_open.push_back({Open::Alternatives, declarations});
+        p->m_open.push_back({Open::Alternatives, declaredDefault, declarations});
         return;
     }
     if (!isTaken) {
         skip();
         return;
     }
-    p->m_open.push_back({Open::Given, declarations});
+    p->m_open.push_back({Open::Given, declaredDefault, declarations});
     p->m_handler.startElement(local, attributes);
 }
 
@@ -181,6 +192,8 @@ void XmlParser::onEnd(void *self, const char *name)
     const OpenElement open = p->m_open.back();
     p->m_open.pop_back();
     p->m_declarations.resize(p->m_declarations.size() - open.declarations);
+    if (open.declaredDefault)
+        p->m_defaults.pop_back();
     if (open.open == Open::Given)
         p->m_handler.endElement(localName(name));
 }

@@ -78,7 +78,8 @@ private:
     enum class Open : std::uint8_t { Given, Through, Alternatives, AlternativesChosen };
     struct OpenElement {
         Open open;
-        std::uint32_t declarations;
+        bool declaredDefault;       // it declared the default namespace
+        std::uint32_t declarations; // prefixes it declared
     };
     struct Declaration {
         std::string prefix; // "" for the default namespace
@@ -88,10 +89,13 @@ private:
     std::span<const std::string_view> m_namespaces;
     std::vector<OpenElement> m_open;
     std::uint64_t m_skipped = 0;
-    // The declarations in scope, innermost last. Resolved by hand rather
-    // than by expat's namespace mode, which spells every name out with its
-    // URI and costs a sheet a fifth more.
+    // The declarations in scope, innermost last: the prefixes, and apart
+    // from them the default namespace, which most elements are in and which
+    // is then found in one look. Resolved by hand rather than by expat's
+    // namespace mode, which spells every name out with its URI and costs a
+    // sheet a fifth more.
     std::vector<Declaration> m_declarations;
+    std::vector<Declaration> m_defaults;
 
     bool taken(std::string_view uri) const;
     const Declaration *declared(std::string_view prefix) const;
