@@ -3,6 +3,7 @@
 #include "workbook/xmlparser.h"
 
 #include <cstring>
+#include <utility>
 
 namespace workbook {
 
@@ -19,6 +20,41 @@ struct Relation {
     std::string type;
     std::string target;
 };
+
+// The content types [Content_Types].xml states part by part (Override).
+class ContentTypesHandler : public XmlHandler {
+public:
+    std::vector<std::pair<std::string, std::string>> overrides; // part name without "/", content type
+    std::uint32_t maxOverrides = 0;
+
+    void startElement(std::string_view name, const char **attributes) override
+    {
+        if (name != "Override" || overrides.size() >= maxOverrides)
+            return;
+        const char *part = attribute(attributes, "PartName");
+        const char *type = attribute(attributes, "ContentType");
+        if (part && type)
+            overrides.emplace_back(part[0] == '/' ? part + 1 : part, type);
+    }
+    void endElement(std::string_view) override {}
+    void characters(const char *, int) override {}
+};
+
+inline constexpr std::string_view kContentTypesNamespaces[] = {
+    "http://schemas.openxmlformats.org/package/2006/content-types"};
+
+// Part names are compared without case, as the package format does.
+bool samePartName(std::string_view a, std::string_view b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        const auto lower = [](char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; };
+        if (lower(a[i]) != lower(b[i]))
+            return false;
+    }
+    return true;
+}
 
 class RelationsHandler : public XmlHandler {
 public:
@@ -236,6 +272,31 @@ bool readPackageLayout(const ZipArchive &archive, UnpackBudget &budget, PackageL
                 if (endsWith(r.type, "/worksheet"))
                     parts->sheets[i].part = resolvePartName(parts->workbookPart, r.target);
                 break;
+            }
+        }
+    }
+
+    // A sheet's part that the package's content types call something else
+    // (a chart sheet, a macro sheet, the workbook part) is no worksheet,
+    // whatever the relationship says. A part they do not name is judged by
+    // its root element when it is read.
+    const std::string contentTypesPart = "[Content_Types].xml";
+    if (archive.contains(contentTypesPart)) {
+        ContentTypesHandler types;
+        types.maxOverrides = budget.limits.maxSheets * 4u + 1024u;
+        XmlParser typesParser(types, budget.limits.maxMarkupDepth, kContentTypesNamespaces);
+        if (!parseWholePart(archive, budget, contentTypesPart, budget.limits.maxStructurePartBytes, types, typesParser,
+                            error))
+            return false;
+        constexpr std::string_view kWorksheet =
+            "application/vnd.openxmlformats-officedocument.spreadsheetml.worksheet+xml";
+        for (SheetPart &sheet : parts->sheets) {
+            for (const auto &[name, type] : types.overrides) {
+                if (!sheet.part.empty() && samePartName(name, sheet.part)) {
+                    if (type != kWorksheet)
+                        sheet.otherContentType = type;
+                    break;
+                }
             }
         }
     }

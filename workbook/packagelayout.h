@@ -11,8 +11,11 @@
 namespace workbook {
 
 struct SheetPart {
-    std::string name;    // as on the tab (UTF-8)
-    std::string part;    // e.g. "xl/worksheets/sheet1.xml"; empty for a chart sheet
+    std::string name; // as on the tab (UTF-8)
+    std::string part; // e.g. "xl/worksheets/sheet1.xml"; empty for a chart sheet
+    // The content type [Content_Types].xml gives the part when it is not a
+    // worksheet's (the part is then refused); empty otherwise.
+    std::string otherContentType;
     bool hidden = false; // state="hidden" or "veryHidden"
 };
 

@@ -114,6 +114,11 @@ bool WorkbookReader::Private::openXlsx(const std::string &path)
 std::unique_ptr<XlsxSheetReader> WorkbookReader::Private::xlsxSheet(int index, std::string *why)
 {
     const SheetPart &s = parts.sheets[static_cast<std::size_t>(index)];
+    if (!s.otherContentType.empty()) {
+        *why = "sheet \"" + s.name + "\", the part " + s.part + " is no worksheet (its content type is "
+            + s.otherContentType + ")";
+        return nullptr;
+    }
     auto reader = std::make_unique<XlsxSheetReader>(archive, budget, &sharedStrings, &formats, parts.date1904, s.name);
     if (!reader->open(s.part, why)) {
         *why = "sheet \"" + s.name + "\": " + *why;

@@ -190,6 +190,12 @@ for target, root in (("workbook.xml", "workbook"), ("sharedStrings.xml", "sst"))
                 b'Target="/xl/worksheets/sheet3.xml"', b'Target="/xl/%s"' % target.encode()),
                      "xl/sharedStrings.xml": b'<?xml version="1.0"?><sst xmlns="http://schemas.openxmlformats.org/'
                                              b'spreadsheetml/2006/main" count="1" uniqueCount="1"><si><t>x</t></si></sst>'})
+variant("sheet-typed-chartsheet.xlsx",
+        replace={"[Content_Types].xml": parts["[Content_Types].xml"].replace(
+            b'PartName="/xl/worksheets/sheet3.xml" ContentType="application/vnd.openxmlformats-officedocument.'
+            b'spreadsheetml.worksheet+xml"',
+            b'PartName="/xl/worksheets/sheet3.xml" ContentType="application/vnd.openxmlformats-officedocument.'
+            b'spreadsheetml.chartsheet+xml"')})
 variant("sheet-is-chartsheet.xlsx",
         replace={SHEET: b'<?xml version="1.0"?><chartsheet xmlns="http://schemas.openxmlformats.org/spreadsheetml/2006/'
                         b'main"><sheetData><row r="1"><c r="A1"><v>1</v></c></row></sheetData></chartsheet>'})

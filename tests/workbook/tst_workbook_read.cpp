@@ -240,7 +240,8 @@ private slots:
                                             << "sheet \"名单\": line 1: elements nested more than 256 deep";
         QTest::newRow("sheet pointing at the workbook part")
             << "sheet-is-workbook.xlsx"
-            << "sheet \"名单\", the part xl/workbook.xml is no worksheet (its root is <workbook>)";
+            << "sheet \"名单\", the part xl/workbook.xml is no worksheet (its content type is "
+               "application/vnd.openxmlformats-officedocument.spreadsheetml.sheet.main+xml)";
         QTest::newRow("sheet pointing at the shared strings")
             << "sheet-is-sst.xlsx"
             << "sheet \"名单\", the part xl/sharedStrings.xml is no worksheet (its root is <sst>)";
