@@ -13,32 +13,11 @@ set -uo pipefail
 build=$1 version=$2 component=$3
 here=$(cd "$(dirname "$0")" && pwd)
 pg_config=${PG_CONFIG:-pg_config}
-arch=$(dpkg --print-architecture)
-multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || gcc -print-multiarch)
 major=$("$pg_config" --version | grep -oE '[0-9]+' | head -1)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
-
-if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" -D "CPACK_COMPONENTS_ALL=$component;libquvexa1" \
-  >"$work/cpack.log" 2>&1; then
-  cat "$work/cpack.log" >&2
-  echo "FAIL: cpack could not build the packages" >&2
-  exit 1
-fi
+. "$here/../support/debpackage.sh"
+build_packages "$build" "$component libquvexa1" "$component;libquvexa1"
 deb="$work/out/${component}_${version}_${arch}.deb"
 library="$work/out/libquvexa1_${version}_${arch}.deb"
-for package in "$deb" "$library"; do
-  if [ ! -f "$package" ]; then
-    echo "FAIL: cpack wrote no $(basename "$package"); it wrote: $(ls "$work/out")" >&2
-    exit 1
-  fi
-done
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = "$component" ] || fail "Package is '$(field Package)'"
@@ -50,22 +29,13 @@ done
 
 pkglibdir=$("$pg_config" --pkglibdir)
 sharedir=$("$pg_config" --sharedir)
-expected=$(printf '%s\n' ".$pkglibdir/quvexa.so" ".$sharedir/extension/quvexa.control" \
+expect_files "$deb" "$(printf '%s\n' ".$pkglibdir/quvexa.so" ".$sharedir/extension/quvexa.control" \
   ".$sharedir/extension/quvexa--1.0.sql" "./usr/share/doc/$component/changelog.gz" \
-  "./usr/share/doc/$component/copyright" | sort)
-actual=$(dpkg-deb -c "$deb" | awk '$6 !~ /\/$/ { print $6 }' | sort)
-if [ "$actual" != "$expected" ]; then
-  fail "file list differs (< expected, > in the package)"
-  diff <(echo "$expected") <(echo "$actual") >&2
-fi
+  "./usr/share/doc/$component/copyright")"
 modes=$(dpkg-deb -c "$deb" | awk -v f=".$pkglibdir/quvexa.so" '$6 == f { print $1 }')
 [ "$modes" = "-rw-r--r--" ] || fail "quvexa.so has mode $modes"
 
-# Errors and warnings fail, as for the other packages (tests/package).
-lintian_out=$(lintian --allow-root --pedantic "$deb" 2>&1)
-if grep -E '^[EW]: ' <<<"$lintian_out" >&2; then
-  fail "lintian reports errors or warnings"
-fi
+expect_lintian_clean "$deb"
 
 root="$work/root"
 dpkg-deb -x "$deb" "$root"
@@ -84,8 +54,4 @@ if ! "$here/run-tests.sh" --root "$root" "$root/usr/lib/$multiarch" >&2; then
   fail "the extension's tests failed on the unpacked package"
 fi
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures check(s) failed" >&2
-  exit 1
-fi
-echo "$component: all checks passed"
+finish "$component"

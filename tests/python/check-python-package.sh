@@ -11,31 +11,10 @@
 set -uo pipefail
 
 build=$1 version=$2 python=$3 tests=$4
-arch=$(dpkg --print-architecture)
-multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || gcc -print-multiarch)
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-failures=0
-
-fail() {
-  echo "FAIL: $*" >&2
-  failures=$((failures + 1))
-}
-
-if ! cpack -G DEB --config "$build/CPackConfig.cmake" -B "$work/out" -D "CPACK_COMPONENTS_ALL=python;libquvexa1" \
-  >"$work/cpack.log" 2>&1; then
-  cat "$work/cpack.log" >&2
-  echo "FAIL: cpack could not build the packages" >&2
-  exit 1
-fi
+. "$(dirname "$0")/../support/debpackage.sh"
+build_packages "$build" "python3-quvexa libquvexa1" "python;libquvexa1"
 deb="$work/out/python3-quvexa_${version}_${arch}.deb"
 library="$work/out/libquvexa1_${version}_${arch}.deb"
-for package in "$deb" "$library"; do
-  if [ ! -f "$package" ]; then
-    echo "FAIL: cpack wrote no $(basename "$package"); it wrote: $(ls "$work/out")" >&2
-    exit 1
-  fi
-done
 
 field() { dpkg-deb -f "$deb" "$1"; }
 [ "$(field Package)" = python3-quvexa ] || fail "Package is '$(field Package)'"
@@ -54,19 +33,10 @@ suffix=$("$python" -c 'import sysconfig; print(sysconfig.get_config_var("EXT_SUF
 dir=./usr/lib/python3/dist-packages/quvexa
 expected=$(printf "$dir/%s\n" __init__.py __main__.py _accessor.py _checker.py _columns.py _dates.py _enums.py \
   _errors.py _files.py _install.py _many.py _program.py _result.py _words.py dask.py _quvexa.pyi py.typed \
-  "_quvexa$suffix" | sort)
-expected=$(printf '%s\n' "$expected" ./usr/share/doc/python3-quvexa/changelog.gz ./usr/share/doc/python3-quvexa/copyright | sort)
-actual=$(dpkg-deb -c "$deb" | awk '$6 !~ /\/$/ { print $6 }' | sort)
-if [ "$actual" != "$expected" ]; then
-  fail "file list differs (< expected, > in the package)"
-  diff <(echo "$expected") <(echo "$actual") >&2
-fi
-
-# Errors and warnings fail, as for the other packages (tests/package).
-lintian_out=$(lintian --allow-root --pedantic "$deb" 2>&1)
-if grep -E '^[EW]: ' <<<"$lintian_out" >&2; then
-  fail "lintian reports errors or warnings"
-fi
+  "_quvexa$suffix")
+expect_files "$deb" "$(printf '%s\n' "$expected" ./usr/share/doc/python3-quvexa/changelog.gz \
+  ./usr/share/doc/python3-quvexa/copyright)"
+expect_lintian_clean "$deb"
 
 root="$work/root"
 dpkg-deb -x "$deb" "$root"
@@ -91,8 +61,4 @@ if ! (cd "$tests" && "$python" -m pytest -q -p no:cacheprovider test_check.py te
   fail "the package's tests failed on the unpacked package"
 fi
 
-if [ "$failures" -ne 0 ]; then
-  echo "$failures check(s) failed" >&2
-  exit 1
-fi
-echo "python3-quvexa: all checks passed"
+finish python3-quvexa
