@@ -17,8 +17,6 @@ std::uint32_t quvexa_checker::nameId(const listcheck::CellRegion &region) const
 {
     if (region.name.empty())
         return 0;
-    if (region.fromTable && region.code < idOfCode.size())
-        return idOfCode[region.code];
     const auto it = idOfName.find(region.name);
     return it == idOfName.end() ? 0 : it->second;
 }
@@ -79,18 +77,19 @@ void numberNames(quvexa_checker &c)
             c.names.emplace_back(name);
     for (std::uint32_t id = 1; id < c.names.size(); ++id)
         c.idOfName.emplace(c.names[id], id);
-    c.idOfCode.assign(1000000, 0);
+    std::unordered_map<std::uint32_t, std::uint32_t> idOfCode; // the table's rows; a code without one has 0
     for (std::size_t i = 0; i < c.cells->regionCount(); ++i) {
         const listcheck::CellRegion r = c.cells->regionAt(i);
-        if (r.code < c.idOfCode.size() && !r.name.empty())
-            c.idOfCode[r.code] = c.idOfName.at(r.name);
+        if (!r.name.empty())
+            idOfCode.emplace(r.code, c.idOfName.at(r.name));
     }
     c.idsOfCounty.resize(c.cells->regionCount());
     for (std::size_t i = 0; i < c.cells->regionCount(); ++i) {
         const std::uint32_t county = c.cells->regionAt(i).code;
         const std::uint32_t codes[3] = {identity::core::provinceKey(county), identity::core::cityKey(county), county};
         for (std::size_t k = 0; k < 3; ++k)
-            c.idsOfCounty[i][k] = c.idOfCode[codes[k]];
+            if (const auto it = idOfCode.find(codes[k]); it != idOfCode.end())
+                c.idsOfCounty[i][k] = it->second;
     }
 }
 

@@ -23,11 +23,12 @@ struct quvexa_checker {
     // By id; names[0] is "". Filled when the checker is opened, then read only.
     std::vector<std::string> names;
     std::unordered_map<std::string_view, std::uint32_t> idOfName;
-    std::vector<std::uint32_t> idOfCode; // by six-digit code, for the table's rows; 0: none
     // The province, city and county ids by the county's row in the table
     // (CheckedCell::regionIndex): one look-up a text.
     std::vector<std::array<std::uint32_t, 3>> idsOfCounty;
 
+    // A name's id, for the regions a county's row does not give (documents,
+    // codes the table lacks).
     std::uint32_t nameId(const listcheck::CellRegion &region) const;
 };
 

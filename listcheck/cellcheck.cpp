@@ -76,8 +76,7 @@ void CellChecker::check(std::string_view id, std::uint32_t today, std::uint32_t 
         for (std::size_t i = 0; i < 3; ++i)
             c->regions[i] = {codes[i],
                              c->regionIndex >= 0 ? m_namesByIndex[static_cast<std::size_t>(c->regionIndex)][i]
-                                                 : regions->name(codes[i]),
-                             true};
+                                                 : regions->name(codes[i])};
     }
     c->birthDate = shown.birthDate;
     c->sexKnown = c->hasDocument ? c->document.sexKnown() : r.hasNumber;
@@ -91,7 +90,7 @@ std::size_t CellChecker::regionCount() const { return static_cast<std::size_t>(m
 CellRegion CellChecker::regionAt(std::size_t index) const
 {
     const std::uint32_t code = m_regions->table().codeAt(static_cast<qsizetype>(index));
-    return {code, m_regions->name(code), true};
+    return {code, m_regions->name(code)};
 }
 
 FirstSeen::FirstSeen(std::size_t expected) : m_table(std::make_unique<DuplicateTable>(expected)) {}

@@ -29,7 +29,6 @@ class DuplicateTable;
 struct CellRegion {
     std::uint32_t code = 0; // six digits (110000); 0: none
     std::string_view name;  // UTF-8; empty when there is none
-    bool fromTable = false; // name is the region table's row for code
 };
 
 struct CheckedCell {
