@@ -122,6 +122,32 @@ constexpr bool isCalendarDay(int year, int month, int day)
     return month == 2 && day == 29 && isLeapYear(year);
 }
 
+// Days from 1970-01-01 to a Gregorian date, and back (proleptic calendar,
+// eras of 400 years): for the serial days of spreadsheets and the dates of
+// data frames.
+constexpr std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d)
+{
+    y -= m <= 2;
+    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
+    const auto yoe = static_cast<unsigned>(y - era * 400);
+    const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
+    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
+    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
+}
+
+constexpr void civilFromDays(std::int64_t z, int *year, unsigned *month, unsigned *day)
+{
+    z += 719468;
+    const std::int64_t era = (z >= 0 ? z : z - 146096) / 146097;
+    const auto doe = static_cast<unsigned>(z - era * 146097);
+    const unsigned yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;
+    const unsigned doy = doe - (365 * yoe + yoe / 4 - yoe / 100);
+    const unsigned mp = (5 * doy + 2) / 153;
+    *day = doy - (153 * mp + 2) / 5 + 1;
+    *month = mp < 10 ? mp + 3 : mp - 9;
+    *year = static_cast<int>(static_cast<std::int64_t>(yoe) + era * 400 + (*month <= 2));
+}
+
 // The birth date of a number (positions 7-14, which must be ASCII digits)
 // as yyyymmdd when it is a calendar day, else 0.
 constexpr std::uint32_t birthDate(const char *number)

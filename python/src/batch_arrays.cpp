@@ -3,6 +3,8 @@
 #include "errors.h"
 #include "value_text.h"
 
+#include "identity/numbercore.h"
+
 #include <cstring>
 #include <limits>
 #include <memory>
@@ -18,17 +20,6 @@ struct FreeBatch {
     void operator()(quvexa_batch *batch) const { quvexa_batch_free(batch); }
 };
 using BatchPtr = std::unique_ptr<quvexa_batch, FreeBatch>;
-
-// Days from 1970-01-01 to a date of the proleptic Gregorian calendar.
-std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d)
-{
-    y -= m <= 2;
-    const std::int64_t era = (y >= 0 ? y : y - 399) / 400;
-    const auto yoe = static_cast<unsigned>(y - era * 400);
-    const unsigned doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;
-    const unsigned doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;
-    return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
-}
 
 // A region column's codes: the name id itself less one (every name), or
 // the rank of the id among those the column uses; -1 for none. Returns
@@ -81,7 +72,7 @@ std::int64_t dateNanoseconds(std::uint32_t yyyymmdd)
 {
     if (yyyymmdd == 0)
         return std::numeric_limits<std::int64_t>::min();
-    const std::int64_t days = daysFromCivil(yyyymmdd / 10000, yyyymmdd / 100 % 100, yyyymmdd % 100);
+    const std::int64_t days = identity::core::daysFromCivil(yyyymmdd / 10000, yyyymmdd / 100 % 100, yyyymmdd % 100);
     return days * 86400LL * 1000000000LL;
 }
 
