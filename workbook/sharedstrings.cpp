@@ -36,6 +36,22 @@ void appendUtf8(std::string &out, unsigned code)
     }
 }
 
+// Whether text holds an escape (_xHHHH_) at p, and its code.
+bool escapeAt(std::string_view text, std::size_t p, unsigned *code)
+{
+    if (text.compare(p, 2, "_x") != 0 || p + 7 > text.size() || text[p + 6] != '_')
+        return false;
+    unsigned value = 0;
+    for (std::size_t i = p + 2; i < p + 6; ++i) {
+        const int digit = hexValue(text[i]);
+        if (digit < 0)
+            return false;
+        value = value << 4 | static_cast<unsigned>(digit);
+    }
+    *code = value;
+    return true;
+}
+
 } // namespace
 
 void decodeEscapes(std::string &text, std::size_t from)
@@ -45,18 +61,11 @@ void decodeEscapes(std::string &text, std::size_t from)
         return;
     std::string out = text.substr(from, p - from);
     while (p < text.size()) {
-        if (text.compare(p, 2, "_x") == 0 && p + 7 <= text.size() && text[p + 6] == '_') {
-            const int a = hexValue(text[p + 2]), b = hexValue(text[p + 3]), c = hexValue(text[p + 4]),
-                      d = hexValue(text[p + 5]);
-            if (a >= 0 && b >= 0 && c >= 0 && d >= 0) {
-                const auto code = static_cast<unsigned>((a << 12) | (b << 8) | (c << 4) | d);
-                // A lone surrogate has no UTF-8 form: the escape stays as written.
-                if (code < 0xD800 || code > 0xDFFF) {
-                    appendUtf8(out, code);
-                    p += 7;
-                    continue;
-                }
-            }
+        // A lone surrogate has no UTF-8 form: its escape stays as written.
+        if (unsigned code = 0; escapeAt(text, p, &code) && (code < 0xD800 || code > 0xDFFF)) {
+            appendUtf8(out, code);
+            p += 7;
+            continue;
         }
         out += text[p++];
     }
@@ -66,15 +75,11 @@ void decodeEscapes(std::string &text, std::size_t from)
 
 void appendEscaped(std::string &out, std::string_view text)
 {
-    const auto isEscape = [&](std::size_t p) {
-        return text.compare(p, 2, "_x") == 0 && p + 7 <= text.size() && text[p + 6] == '_' && hexValue(text[p + 2]) >= 0
-            && hexValue(text[p + 3]) >= 0 && hexValue(text[p + 4]) >= 0 && hexValue(text[p + 5]) >= 0;
-    };
     for (std::size_t p = 0; p < text.size(); ++p) {
         const char c = text[p];
         if (c == '\0') {
             out += "_x0000_";
-        } else if (c == '_' && isEscape(p)) {
+        } else if (unsigned code = 0; c == '_' && escapeAt(text, p, &code)) {
             out += "_x005F_";
         } else if (c == '\xEF' && p + 2 < text.size() && text[p + 1] == '\xBF'
                    && (text[p + 2] == '\xBE' || text[p + 2] == '\xBF')) {
