@@ -41,8 +41,9 @@ bool readOptions(const quvexa_file_options &given, quvexa_file_options *o, quvex
     return true;
 }
 
-// Which of the run's inputs a failure names.
-quvexa_status statusOf(const listcheck::Summary &s, const QString &input, const QString &output, const QString &dbFile)
+// What a failure's file says of it: the database's, the output's, else the
+// input's.
+quvexa_status statusOf(const listcheck::Summary &s, const QString &output, const QString &dbFile)
 {
     if (s.failure.message == QStringLiteral("cancelled") && s.failure.file.isEmpty())
         return QUVEXA_ERROR_CANCELLED;
@@ -52,9 +53,8 @@ quvexa_status statusOf(const listcheck::Summary &s, const QString &input, const 
         return QUVEXA_ERROR_OPTION;
     if (!dbFile.isEmpty() && s.failure.file == dbFile)
         return QUVEXA_ERROR_DATABASE;
-    if (!output.isEmpty() && (s.failure.file == output || (output == QStringLiteral("-") && s.failure.file == output)))
+    if (!output.isEmpty() && s.failure.file == output)
         return QUVEXA_ERROR_OUTPUT;
-    (void)input;
     return QUVEXA_ERROR_INPUT;
 }
 
@@ -140,7 +140,7 @@ quvexa_status quvexa_check_file(const quvexa_checker *checker, const char *input
         listcheck::Summary s;
         QString why;
         if (!listcheck::checkList(in, out, run, &s, report, &cancel, &why))
-            return capi::fail(error, statusOf(s, in, out, checker->dbFile), why);
+            return capi::fail(error, statusOf(s, out, checker->dbFile), why);
         if (summary)
             fillSummary(s, summary);
         capi::succeed(error);
